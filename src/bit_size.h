@@ -1,0 +1,43 @@
+// The storage type of a `bitenum` enum and the pieces of generated code it
+// turns into: the plain integer that holds the raw value, the raw value's
+// type as the generated code names it, and the conversions between the two.
+//
+// A storage type written as one bare identifier with an odd width (`u3`,
+// `u12`) is expressed with `slimnum::UInt`; any other form (`u8`,
+// `slimnum::u7`, `::u7`) is taken as written and treated like a plain
+// integer.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+
+#include "platform/error.h"
+#include "platform/syntax.h"
+#include "platform/token_tree.h"
+
+namespace bit_size {
+
+struct Bits {
+  // As written in the attribute; the last segment is `u` and digits.
+  platform::Path path;
+  // The value of those digits; 0 and widths above 64 are kept here and
+  // refused only by `base_type`.
+  size_t width = 0;
+
+  // `u8`, `u16`, `u32` or `u64` with the span of the storage path, or the
+  // storage-size error for a width of 0 or above 64.
+  platform::Result<platform::TokenTree> base_type() const;
+  // A single identifier whose width is not 8, 16, 32 or 64.
+  bool is_slimnum() const;
+  // `slimnum::UInt::<base, Nusize>` or the path as written.
+  platform::Result<platform::TokenStream> qualified_path() const;
+  // `slimnum::UInt::<base, Nusize>::new`, or absent.
+  platform::Result<std::optional<platform::TokenStream>> constructor() const;
+  // `.value()`, or absent.
+  std::optional<platform::TokenStream> reader() const;
+};
+
+// No leading `::`, exactly one segment, no generic arguments.
+bool is_single_ident(const platform::Path& path);
+
+}  // namespace bit_size

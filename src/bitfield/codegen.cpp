@@ -1,0 +1,571 @@
+// Accessors and the type-state builder of a bitfield struct.
+//
+// Every expression here is emitted exactly as the generated code needs it:
+// masks are never folded into constants, parentheses are those of the
+// templates, and the numbers the generator computes are `usize` literals.
+// The accessors only look at the storage width; the builder also at the
+// declared width (its completeness test and its start value).
+#include "bitfield/codegen.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/quote.h"
+
+namespace bitfield::codegen {
+
+namespace {
+
+using platform::Binding;
+using platform::Delimiter;
+using platform::Result;
+using platform::TokenStream;
+using platform::TokenTree;
+using platform::u128;
+
+TokenStream tokens_of(const TokenTree& tree) { return TokenStream{tree}; }
+
+TokenStream tokens_of(const std::vector<platform::Attribute>& attrs) {
+  TokenStream out;
+  for (const platform::Attribute& attr : attrs) platform::append(out, attr.tokens);
+  return out;
+}
+
+// A reversed or empty range is 0 bits long.
+size_t range_length(const BitRange& range) {
+  return range.end > range.start ? range.end - range.start : 0;
+}
+
+platform::Error internal_error(std::string_view what) {
+  return platform::abort_error("bitfield!: internal error: " + std::string(what));
+}
+
+// The message of a failed `assert_eq!(start, 0)`: a plain field as wide as
+// the storage must start at bit 0.
+platform::Error whole_storage_offset_error(size_t start) {
+  return platform::abort_error("assertion `left == right` failed\n  left: " +
+                               std::to_string(start) + "\n right: 0");
+}
+
+// ---------------------------------------------------------------- reads
+
+// Moves every start position to element `index` of an array field.
+Result<TokenStream> offset_term(const FieldDefinition& field) {
+  if (!field.array) return TokenStream{};
+  return platform::quote(
+      "+ index * $stride",
+      {{"stride", platform::usize_literal(field.array->stride)}});
+}
+
+// The field's ranges gathered into one value of the storage type, the first
+// range in the lowest bits.
+Result<TokenStream> getter_packed(const FieldDefinition& field,
+                                  const TokenStream& offset,
+                                  const TokenTree& one) {
+  std::vector<TokenStream> pieces;
+  size_t pos = 0;
+  for (const BitRange& range : field.bit_ranges) {
+    size_t len = range_length(range);
+    ASSIGN_OR_RETURN(
+        TokenStream piece,
+        platform::quote(
+            "(((self.raw_value >> ($start $offset)) & (($one << $len) - $one)) "
+            "<< $pos)",
+            {{"start", platform::usize_literal(range.start)},
+             {"offset", offset},
+             {"one", tokens_of(one)},
+             {"len", platform::usize_literal(len)},
+             {"pos", platform::usize_literal(pos)}}));
+    pieces.push_back(std::move(piece));
+    pos += len;
+  }
+  platform::Builder joined;
+  joined.join(pieces, "|");
+  ASSIGN_OR_RETURN(TokenStream inner, joined.take());
+  return TokenStream{platform::make_group(Delimiter::Parenthesis, std::move(inner))};
+}
+
+Result<TokenStream> extracted_bits(const TokenTree& one,
+                                   const FieldDefinition& field,
+                                   BaseDataSize base_data_size,
+                                   size_t number_of_bits) {
+  ASSIGN_OR_RETURN(TokenStream offset, offset_term(field));
+  if (field.bit_ranges.empty()) return internal_error("field without bits");
+  const BitRange& first = field.bit_ranges.front();
+
+  if (field.type_bits == 0) {
+    return platform::quote("(self.raw_value & ($one << ($start $offset))) != 0",
+                           {{"one", tokens_of(one)},
+                            {"start", platform::usize_literal(first.start)},
+                            {"offset", offset}});
+  }
+
+  if (field.is_plain_int) {
+    if (field.bit_ranges.size() == 1 &&
+        range_length(first) == base_data_size.built_in_size) {
+      if (first.start != 0) return whole_storage_offset_error(first.start);
+      return platform::quote("self.raw_value as $raw",
+                             {{"raw", field.raw_type_tokens}});
+    }
+    ASSIGN_OR_RETURN(TokenStream packed, getter_packed(field, offset, one));
+    return platform::quote("$packed as $raw", {{"packed", packed},
+                                               {"raw", field.raw_type_tokens}});
+  }
+
+  std::string function = "slimnum::u" + std::to_string(number_of_bits) +
+                         "::extract_u" +
+                         std::to_string(base_data_size.built_in_size);
+  if (field.bit_ranges.size() == 1) {
+    return platform::quote(
+        function + "(self.raw_value, $start $offset)",
+        {{"start", platform::usize_literal(first.start)}, {"offset", offset}});
+  }
+  ASSIGN_OR_RETURN(TokenStream packed, getter_packed(field, offset, one));
+  return platform::quote(function + "($packed, 0)", {{"packed", packed}});
+}
+
+// ---------------------------------------------------------------- writes
+
+// The field's bits over the storage (of element 0 for an array).
+Result<TokenStream> setter_mask(const TokenTree& one,
+                                const FieldDefinition& field) {
+  std::vector<TokenStream> pieces;
+  for (const BitRange& range : field.bit_ranges) {
+    ASSIGN_OR_RETURN(
+        TokenStream piece,
+        platform::quote("((($one << $len) - $one) << $start)",
+                        {{"one", tokens_of(one)},
+                         {"len", platform::usize_literal(range_length(range))},
+                         {"start", platform::usize_literal(range.start)}}));
+    pieces.push_back(std::move(piece));
+  }
+  platform::Builder joined;
+  joined.join(pieces, "|");
+  ASSIGN_OR_RETURN(TokenStream inner, joined.take());
+  return TokenStream{platform::make_group(Delimiter::Parenthesis, std::move(inner))};
+}
+
+// The bits of `temp` moved to the storage positions of the field's ranges.
+Result<TokenStream> setter_new_bits(const TokenTree& one,
+                                    const FieldDefinition& field) {
+  std::vector<TokenStream> pieces;
+  size_t pos = 0;
+  for (const BitRange& range : field.bit_ranges) {
+    size_t len = range_length(range);
+    ASSIGN_OR_RETURN(
+        TokenStream piece,
+        platform::quote("(((temp >> $pos) & (($one << $len) - $one)) << $start)",
+                        {{"pos", platform::usize_literal(pos)},
+                         {"one", tokens_of(one)},
+                         {"len", platform::usize_literal(len)},
+                         {"start", platform::usize_literal(range.start)}}));
+    pieces.push_back(std::move(piece));
+    pos += len;
+  }
+  platform::Builder joined;
+  joined.join(pieces, "|");
+  ASSIGN_OR_RETURN(TokenStream inner, joined.take());
+  return TokenStream{platform::make_group(Delimiter::Parenthesis, std::move(inner))};
+}
+
+Result<TokenStream> setter_new_raw_value(const TokenTree& one,
+                                         const TokenStream& value_expression,
+                                         const FieldDefinition& field,
+                                         BaseDataSize base_data_size,
+                                         const platform::Type& base) {
+  if (field.bit_ranges.empty()) return internal_error("field without bits");
+  const BitRange& first = field.bit_ranges.front();
+  bool is_bool = field.int_width && *field.int_width == 0;
+  TokenStream one_tokens = tokens_of(one);
+  TokenStream start = platform::usize_literal(first.start);
+  TokenStream len = platform::usize_literal(range_length(first));
+
+  if (field.array) {
+    TokenStream stride = platform::usize_literal(field.array->stride);
+    if (is_bool) {
+      return platform::quote(
+          "{ let effective_index = $start + index * $stride; "
+          "if $value { self.raw_value | ($one << effective_index) } "
+          "else { self.raw_value & !($one << effective_index) } }",
+          {{"start", start},
+           {"stride", stride},
+           {"value", value_expression},
+           {"one", one_tokens}});
+    }
+    if (field.bit_ranges.size() == 1) {
+      return platform::quote(
+          "{ let effective_index = $start + index * $stride; "
+          "(self.raw_value & !((($one << $len) - $one) << effective_index)) | "
+          "(($value as $base) << effective_index) }",
+          {{"start", start},
+           {"stride", stride},
+           {"one", one_tokens},
+           {"len", len},
+           {"value", value_expression},
+           {"base", base.tokens}});
+    }
+    ASSIGN_OR_RETURN(TokenStream mask, setter_mask(one, field));
+    ASSIGN_OR_RETURN(TokenStream new_bits, setter_new_bits(one, field));
+    return platform::quote(
+        "{ let temp = $value as $base; const MASK: $base = $mask; "
+        "self.raw_value & (!(MASK << (index * $stride))) | "
+        "($new_bits << (index * $stride)) }",
+        {{"value", value_expression},
+         {"base", base.tokens},
+         {"mask", mask},
+         {"stride", stride},
+         {"new_bits", new_bits}});
+  }
+
+  if (is_bool) {
+    return platform::quote(
+        "if $value { self.raw_value | ($one << $start) } "
+        "else { self.raw_value & !($one << $start) }",
+        {{"value", value_expression}, {"one", one_tokens}, {"start", start}});
+  }
+  if (field.bit_ranges.size() == 1) {
+    if (range_length(first) == base_data_size.built_in_size) {
+      if (first.start != 0) return whole_storage_offset_error(first.start);
+      return platform::quote("$value as $base",
+                             {{"value", value_expression}, {"base", base.tokens}});
+    }
+    return platform::quote(
+        "(self.raw_value & !((($one << $len) - $one) << $start)) | "
+        "(($value as $base) << $start)",
+        {{"one", one_tokens},
+         {"len", len},
+         {"start", start},
+         {"value", value_expression},
+         {"base", base.tokens}});
+  }
+  ASSIGN_OR_RETURN(TokenStream mask, setter_mask(one, field));
+  ASSIGN_OR_RETURN(TokenStream new_bits, setter_new_bits(one, field));
+  return platform::quote(
+      "{ let temp = $value as $base; const CLEAR_MASK: $base = !($mask); "
+      "self.raw_value & CLEAR_MASK | $new_bits }",
+      {{"value", value_expression},
+       {"base", base.tokens},
+       {"mask", mask},
+       {"new_bits", new_bits}});
+}
+
+// ---------------------------------------------------------------- accessors
+
+// The setter's argument as the plain integer or bool that gets stored.
+Result<TokenStream> value_expression(const FieldDefinition& field) {
+  if (field.enum_type.kind == CustomType::Kind::Absent) {
+    if (!field.is_plain_int) return platform::quote("field_value.value()");
+    if (field.unsigned_field_type) {
+      return platform::quote("field_value as $unsigned",
+                             {{"unsigned", field.unsigned_field_type->tokens}});
+    }
+    return platform::quote("field_value");
+  }
+  if (field.is_plain_int) return platform::quote("field_value.raw_value()");
+  return platform::quote("field_value.raw_value().value()");
+}
+
+Result<TokenStream> field_accessors(const TokenTree& one,
+                                    BaseDataSize base_data_size,
+                                    const platform::Type& internal_base_data_type,
+                                    const FieldDefinition& field) {
+  size_t number_of_bits = 0;
+  for (const BitRange& range : field.bit_ranges) number_of_bits += range_length(range);
+
+  TokenStream docs = tokens_of(field.doc_attrs);
+  TokenStream name = tokens_of(field.name);
+  TokenStream count;
+  if (field.array) count = platform::usize_literal(field.array->count);
+  platform::Builder out;
+
+  if (field.read_type) {
+    ASSIGN_OR_RETURN(TokenStream read,
+                     extracted_bits(one, field, base_data_size, number_of_bits));
+    TokenStream body;
+    if (field.enum_type.kind == CustomType::Kind::Enum) {
+      if (!field.enum_type.type) return internal_error("user type missing");
+      ASSIGN_OR_RETURN(
+          body, platform::quote(
+                    "let extracted_bits = $read; "
+                    "$enum_type::new_with_raw_value(extracted_bits)",
+                    {{"read", read}, {"enum_type", field.enum_type.type->tokens}}));
+    } else {
+      body = std::move(read);
+    }
+    if (field.array) {
+      out.quote(
+          "$docs #[inline] pub const fn $name(&self, index: usize) -> $ty "
+          "{ assert!(index < $count); $body }",
+          {{"docs", docs},
+           {"name", name},
+           {"ty", field.read_type->tokens},
+           {"count", count},
+           {"body", body}});
+    } else {
+      out.quote("$docs #[inline] pub const fn $name(&self) -> $ty { $body }",
+                {{"docs", docs},
+                 {"name", name},
+                 {"ty", field.read_type->tokens},
+                 {"body", body}});
+    }
+  }
+
+  if (field.write_type) {
+    ASSIGN_OR_RETURN(TokenStream value, value_expression(field));
+    ASSIGN_OR_RETURN(TokenStream new_raw_value,
+                     setter_new_raw_value(one, value, field, base_data_size,
+                                          internal_base_data_type));
+    ASSIGN_OR_RETURN(TokenTree set_name, setter_name(field.name));
+    ASSIGN_OR_RETURN(TokenTree with, with_name(field.name));
+    const TokenStream& ty = field.write_type->tokens;
+    if (field.array) {
+      out.quote(
+          "$docs #[inline] pub const fn $with(&self, index: usize, "
+          "field_value: $ty) -> Self { assert!(index < $count); "
+          "Self { raw_value: $new } }",
+          {{"docs", docs},
+           {"with", tokens_of(with)},
+           {"ty", ty},
+           {"count", count},
+           {"new", new_raw_value}});
+      out.quote(
+          "$docs #[inline] pub fn $set(&mut self, index: usize, "
+          "field_value: $ty) { assert!(index < $count); "
+          "self.raw_value = $new; }",
+          {{"docs", docs},
+           {"set", tokens_of(set_name)},
+           {"ty", ty},
+           {"count", count},
+           {"new", new_raw_value}});
+    } else {
+      out.quote(
+          "$docs #[inline] pub const fn $with(&self, field_value: $ty) -> Self "
+          "{ Self { raw_value: $new } }",
+          {{"docs", docs},
+           {"with", tokens_of(with)},
+           {"ty", ty},
+           {"new", new_raw_value}});
+      out.quote(
+          "$docs #[inline] pub fn $set(&mut self, field_value: $ty) "
+          "{ self.raw_value = $new; }",
+          {{"docs", docs},
+           {"set", tokens_of(set_name)},
+           {"ty", ty},
+           {"new", new_raw_value}});
+    }
+  }
+  return out.take();
+}
+
+// ---------------------------------------------------------------- builder
+
+constexpr u128 kAllOnes = ~static_cast<u128>(0);
+
+// The bits of a range in 128-bit arithmetic, shift counts taken modulo 128.
+u128 range_mask(size_t start, size_t len) {
+  if (len == 128) return kAllOnes;
+  u128 low = (static_cast<u128>(1) << (len % 128)) - 1;
+  return low << (start % 128);
+}
+
+// The union of the masks of `count` copies of `ranges`, copy i moved up by
+// i × stride; none when two pieces share a bit.
+std::optional<u128> copies_mask(const std::vector<BitRange>& ranges,
+                                size_t stride, size_t count) {
+  u128 seen = 0;
+  for (size_t i = 0; i < count; ++i) {
+    for (const BitRange& range : ranges) {
+      u128 mask = range_mask(range.start + i * stride, range_length(range));
+      if ((mask & seen) != 0) return std::nullopt;
+      seen |= mask;
+    }
+  }
+  return seen;
+}
+
+int count_ones(u128 value) {
+  int count = 0;
+  for (; value != 0; value &= value - 1) ++count;
+  return count;
+}
+
+Result<TokenStream> mask_literal(u128 mask) {
+  ASSIGN_OR_RETURN(TokenTree literal,
+                   platform::parse_token_tree_text("0x" + platform::to_hex(mask)));
+  return TokenStream{std::move(literal)};
+}
+
+Result<TokenStream> doc_attribute(std::string_view text) {
+  return platform::quote("#[doc = $text]",
+                         {{"text", platform::raw_string_literal(text)}});
+}
+
+}  // namespace
+
+Result<std::vector<TokenStream>> generate(
+    const std::vector<FieldDefinition>& fields, BaseDataSize base_data_size,
+    const platform::Type& internal_base_data_type) {
+  Result<TokenTree> one = platform::parse_int_literal_text(
+      "1u" + std::to_string(base_data_size.built_in_size));
+  if (!one) return platform::abort_error("bitfield!: Error parsing one literal");
+
+  std::vector<TokenStream> accessors;
+  accessors.reserve(fields.size());
+  for (const FieldDefinition& field : fields) {
+    ASSIGN_OR_RETURN(TokenStream stream,
+                     field_accessors(*one, base_data_size,
+                                     internal_base_data_type, field));
+    accessors.push_back(std::move(stream));
+  }
+  return accessors;
+}
+
+bool ranges_have_self_overlap(const std::vector<BitRange>& ranges,
+                              size_t stride, size_t count) {
+  return !copies_mask(ranges, stride, count).has_value();
+}
+
+Result<Builder> make_builder(const TokenTree& struct_name, bool has_default,
+                             const platform::Visibility& visibility,
+                             const platform::Type& internal_base_data_type,
+                             const TokenTree& base_data_type,
+                             BaseDataSize base_data_size,
+                             const std::vector<FieldDefinition>& fields) {
+  // `text` holds the name without any `r#`, so a raw struct name such as
+  // `r#Type` still gives the identifier `PartialType`.
+  Result<TokenTree> parsed_name =
+      platform::parse_ident_text("Partial" + struct_name.text);
+  if (!parsed_name) {
+    return platform::abort_error(
+        "called `Result::unwrap()` on an `Err` value: Error(\"" +
+        parsed_name.error().message + "\")");
+  }
+  TokenStream builder_name = tokens_of(*parsed_name);
+  TokenStream name = tokens_of(struct_name);
+  const Builder no_builder;
+
+  u128 written = 0;
+  ASSIGN_OR_RETURN(TokenStream current_mask, mask_literal(0));
+
+  Builder result;
+  ASSIGN_OR_RETURN(
+      TokenStream declaration,
+      platform::quote("$vis struct $builder<const MASK: $base>($name);",
+                      {{"vis", visibility.tokens},
+                       {"builder", builder_name},
+                       {"base", internal_base_data_type.tokens},
+                       {"name", name}}));
+  result.builder_items.push_back(std::move(declaration));
+
+  for (const FieldDefinition& field : fields) {
+    if (!field.write_type) continue;
+    ASSIGN_OR_RETURN(TokenTree with, with_name(field.name));
+
+    u128 field_mask = 0;
+    platform::Builder update;
+    TokenStream argument_type;
+    if (field.array) {
+      std::optional<u128> mask =
+          copies_mask(field.bit_ranges, field.array->stride, field.array->count);
+      if (!mask) return no_builder;
+      field_mask = *mask;
+      update.ident("self").punct(".").literal("0");
+      for (size_t i = 0; i < field.array->count; ++i) {
+        update.quote(".$with($i, value[$i])",
+                     {{"with", tokens_of(with)},
+                      {"i", platform::usize_literal(i)}});
+      }
+      ASSIGN_OR_RETURN(
+          argument_type,
+          platform::quote("[$ty; $count]",
+                          {{"ty", field.write_type->tokens},
+                           {"count", platform::usize_literal(field.array->count)}}));
+    } else {
+      if (field.bit_ranges.size() == 1) {
+        const BitRange& range = field.bit_ranges.front();
+        field_mask = range_mask(range.start, range_length(range));
+      } else {
+        std::optional<u128> mask = copies_mask(field.bit_ranges, 0, 1);
+        if (!mask) return no_builder;
+        field_mask = *mask;
+      }
+      // `0.` is one float literal, as the host lexer reads `self.0.with_x`.
+      update.ident("self").punct(".").literal("0.").append(with).group(
+          Delimiter::Parenthesis, TokenStream{platform::make_ident("value")});
+      argument_type = field.write_type->tokens;
+    }
+    ASSIGN_OR_RETURN(TokenStream update_tokens, update.take());
+
+    TokenStream previous_mask = current_mask;
+    if ((field_mask & written) != 0) return no_builder;
+    written |= field_mask;
+    ASSIGN_OR_RETURN(current_mask, mask_literal(written));
+
+    ASSIGN_OR_RETURN(
+        TokenStream block,
+        platform::quote(
+            "impl $builder<$previous> { $docs pub const fn $with(&self, "
+            "value: $arg) -> $builder<$next> { $builder($update) } }",
+            {{"builder", builder_name},
+             {"previous", previous_mask},
+             {"docs", tokens_of(field.doc_attrs)},
+             {"with", tokens_of(with)},
+             {"arg", argument_type},
+             {"next", current_mask},
+             {"update", update_tokens}}));
+    result.builder_items.push_back(std::move(block));
+  }
+
+  if (static_cast<size_t>(count_ones(written)) != base_data_size.size &&
+      !has_default) {
+    return no_builder;
+  }
+
+  ASSIGN_OR_RETURN(
+      TokenStream build_doc,
+      doc_attribute(" Builds the bitfield from the values passed into this builder"));
+  ASSIGN_OR_RETURN(
+      TokenStream build_block,
+      platform::quote("impl $builder<$mask> { $doc pub const fn build(&self) "
+                      "-> $name { self.0 } }",
+                      {{"builder", builder_name},
+                       {"mask", current_mask},
+                       {"doc", build_doc},
+                       {"name", name}}));
+  result.builder_items.push_back(std::move(build_block));
+
+  TokenStream start;
+  if (has_default) {
+    ASSIGN_OR_RETURN(start, platform::quote("$builder($name::DEFAULT)",
+                                            {{"builder", builder_name},
+                                             {"name", name}}));
+  } else if (base_data_size.is_regular()) {
+    ASSIGN_OR_RETURN(start,
+                     platform::quote("$builder($name::new_with_raw_value(0))",
+                                     {{"builder", builder_name}, {"name", name}}));
+  } else {
+    ASSIGN_OR_RETURN(
+        start,
+        platform::quote("const ZERO: $base = $base::new(0); "
+                        "$builder($name::new_with_raw_value(ZERO))",
+                        {{"base", tokens_of(base_data_type)},
+                         {"builder", builder_name},
+                         {"name", name}}));
+  }
+  ASSIGN_OR_RETURN(
+      TokenStream builder_doc,
+      doc_attribute(" Creates a builder for this bitfield which ensures that all "
+                    "writable fields are initialized"));
+  ASSIGN_OR_RETURN(
+      result.builder_fn,
+      platform::quote("$doc pub const fn builder() -> $builder<0> { $start }",
+                      {{"doc", builder_doc},
+                       {"builder", builder_name},
+                       {"start", start}}));
+  return result;
+}
+
+}  // namespace bitfield::codegen

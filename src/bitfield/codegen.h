@@ -1,0 +1,37 @@
+// Accessors and the type-state builder of a bitfield struct.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "bitfield/mod.h"
+#include "bitfield/parsing.h"
+#include "platform/error.h"
+#include "platform/int128.h"
+#include "platform/syntax.h"
+#include "platform/token_tree.h"
+
+namespace bitfield::codegen {
+
+// One stream of accessors per field, in order (empty for a field without
+// access).
+platform::Result<std::vector<platform::TokenStream>> generate(
+    const std::vector<FieldDefinition>& fields, BaseDataSize base_data_size,
+    const platform::Type& internal_base_data_type);
+
+struct Builder {
+  platform::TokenStream builder_fn;               // empty: no builder
+  std::vector<platform::TokenStream> builder_items;
+};
+
+platform::Result<Builder> make_builder(
+    const platform::TokenTree& struct_name, bool has_default,
+    const platform::Visibility& visibility,
+    const platform::Type& internal_base_data_type,
+    const platform::TokenTree& base_data_type, BaseDataSize base_data_size,
+    const std::vector<FieldDefinition>& fields);
+
+bool ranges_have_self_overlap(const std::vector<BitRange>& ranges,
+                              size_t stride, size_t count);
+
+}  // namespace bitfield::codegen

@@ -1,0 +1,660 @@
+// Fields of a bitfield struct into field definitions, and the state machine
+// behind the arguments of `#[bit(..)]` and `#[bits(..)]`.
+#include "bitfield/parsing.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/quote.h"
+
+namespace bitfield {
+
+using platform::Result;
+using platform::Status;
+using platform::TokenStream;
+using platform::TokenTree;
+
+namespace {
+
+constexpr size_t kMaxSize = std::numeric_limits<size_t>::max();
+
+// The standard text of a parse that had to succeed, followed by the
+// parser's own message.
+platform::Error unwrap_failed(const platform::Error& error) {
+  return platform::abort_error(
+      "called `Result::unwrap()` on an `Err` value: " + error.message);
+}
+
+size_t saturating_add(size_t a, size_t b) {
+  return a > kMaxSize - b ? kMaxSize : a + b;
+}
+
+size_t saturating_mul(size_t a, size_t b) {
+  if (a != 0 && b > kMaxSize / a) return kMaxSize;
+  return a * b;
+}
+
+// Digits only, leading zeros allowed; none when empty, not all digits, or
+// beyond a size.
+std::optional<size_t> parse_decimal(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  size_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    size_t digit = static_cast<size_t>(c - '0');
+    if (value > (kMaxSize - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+// --------------------------------------------------------- argument errors
+
+platform::Error ident_error(const TokenTree& ident) {
+  return platform::error_at(ident.span,
+                            "bitfield!: Invalid ident '" +
+                                platform::to_string(ident) +
+                                "'. Expected r, rw, w or stride");
+}
+
+platform::Error range_error(const TokenTree& token) {
+  return platform::error_at(
+      token.span,
+      "bitfield!: Invalid bit-range. Expected x..=y, for example 6..=10.");
+}
+
+// The state of one field while its `bit`/`bits` attributes are read. The
+// first group of members persists across the field's attributes; the last
+// three describe the attribute being read.
+struct FieldState {
+  std::optional<uint32_t> seen_range_group;
+  std::vector<BitRange> bit_ranges;
+  bool read_access = false;
+  bool write_access = false;
+  std::optional<size_t> element_count;
+  std::optional<size_t> stride;
+
+  TokenStream range_tokens;
+  bool is_bits = false;
+  TokenStream attribute;  // the meta: path and list, without `#[` `]`
+};
+
+Status on_argument(FieldState& field, const ArgumentParser& state,
+                   bool in_array, uint32_t group_number) {
+  using Kind = ArgumentParser::Kind;
+  if (state.kind == Kind::Number || state.kind == Kind::BitRange) {
+    // One argument per attribute gives the bits: one number or range at the
+    // top level, or the elements of one bracketed group.
+    bool other_group = in_array ? field.seen_range_group.has_value() &&
+                                      *field.seen_range_group != group_number
+                                : !field.bit_ranges.empty();
+    if (other_group) {
+      return platform::error_spanned(
+          field.range_tokens,
+          "bitfield!: Seen multiple bit-ranges, but only one is allowed");
+    }
+    field.seen_range_group = group_number;
+  }
+  switch (state.kind) {
+    case Kind::Start:
+      return platform::ok_status();
+    case Kind::Number:
+      if (field.is_bits && !in_array) {
+        return platform::error_spanned(
+            field.range_tokens,
+            "bitfield!: bits requires a single bit, for examples bit(10). "
+            "bits(10..=12) can be used to specify multiple bits");
+      }
+      field.bit_ranges.push_back(BitRange{state.n, state.n + 1});
+      return platform::ok_status();
+    case Kind::BitRange:
+      if (!field.is_bits && !in_array) {
+        return platform::error_spanned(
+            field.range_tokens,
+            "bitfield!: bit requires an inclusive range, for examples "
+            "bits(10..=19). bit(10) allows specifying a single bit");
+      }
+      // Not compared: an inverted range is left to the width rules.
+      field.bit_ranges.push_back(BitRange{state.n, state.m + 1});
+      return platform::ok_status();
+    case Kind::StrideValue:
+      if (!field.element_count.has_value()) {
+        return platform::error_spanned(
+            field.attribute,
+            "bitfield!: stride is only supported for indexed properties. Use "
+            "array type (e.g. [u8; 8]) to indicate");
+      }
+      field.stride = state.n;
+      return platform::ok_status();
+    case Kind::Read:
+      field.read_access = true;
+      return platform::ok_status();
+    case Kind::Write:
+      field.write_access = true;
+      return platform::ok_status();
+    case Kind::ReadWrite:
+      field.read_access = true;
+      field.write_access = true;
+      return platform::ok_status();
+    case Kind::ArrayStart:
+    case Kind::NumberDot:
+    case Kind::NumberDotDot:
+    case Kind::RangeOpen:
+    case Kind::Stride:
+    case Kind::StrideAssign:
+      break;
+  }
+  return platform::error_spanned(
+      field.range_tokens,
+      "bitfield!: Invalid syntax. Supported: bits(5..=6, access, stride = x), "
+      "where x is an integer and access can be r, w or rw");
+}
+
+// --------------------------------------------------------- field helpers
+
+// The list's top-level trees before its first top-level comma.
+TokenStream tokens_before_comma(const TokenStream& list) {
+  TokenStream out;
+  for (const TokenTree& tree : list) {
+    if (tree.is_punct(',')) break;
+    out.push_back(tree);
+  }
+  return out;
+}
+
+std::string strip_repeated(std::string text, std::string_view word) {
+  size_t at = 0;
+  while (std::string_view(text).substr(at).starts_with(word)) {
+    at += word.size();
+  }
+  return text.substr(at);
+}
+
+std::string trim(const std::string& text) {
+  constexpr std::string_view kSpace = " \t\n\r\f\v";
+  size_t begin = text.find_first_not_of(kSpace);
+  if (begin == std::string::npos) return "";
+  size_t end = text.find_last_not_of(kSpace);
+  return text.substr(begin, end - begin + 1);
+}
+
+// Checks the meta of a `bit`/`bits` attribute whose arguments have been
+// read: `bits::x(..)`, `bits[..]` and `bits{..}` are refused here.
+Status check_token_string(const platform::Attribute& attribute,
+                          const std::string& name) {
+  std::string token_string = platform::to_string(attribute.meta.tokens);
+  if (!token_string.starts_with("bit")) {
+    return platform::abort_error(
+        "assertion failed: token_string.starts_with(\"bit\")");
+  }
+  std::string rest = token_string.starts_with("bits")
+                         ? strip_repeated(token_string, "bits")
+                         : strip_repeated(token_string, "bit");
+  rest = trim(rest);
+  if (rest.empty() || rest.front() != '(') {
+    return platform::error_spanned(
+        attribute.meta.tokens, "bitfield!: Expected '(' after '" + name + "'");
+  }
+  if (rest.back() != ')') {
+    return platform::error_spanned(
+        attribute.meta.tokens,
+        "bitfield!: Expected ')' to close '" + name + "'");
+  }
+  return platform::ok_status();
+}
+
+// The last bit position that a range covers. Ends are one past the last
+// bit and come from `n + 1` or `m + 1` with wrap-around, so an end of 0
+// means the range ran past the top of the positions; an end below the
+// start is an inverted range (`7..=4`), which names no bits that the
+// storage could hold. Both are treated as reaching the top, so they never
+// pass as inside the storage. An empty range (`5..=4`) covers nothing and
+// sits at its start.
+size_t last_position(const BitRange& range) {
+  if (range.end == 0 || range.end < range.start) return kMaxSize;
+  if (range.end == range.start) return range.start;
+  return range.end - 1;
+}
+
+// A field's bits must all lie inside the storage: a range beyond it would
+// shift past the storage width in the accessors and read or write other
+// bits. For an array, element i is element 0 moved up by i * stride, so
+// the last element decides; the shift saturates instead of wrapping.
+Status check_inside_storage(const FieldState& state,
+                            const platform::Field& field,
+                            const platform::Error& at_first_attribute,
+                            size_t built_in_size) {
+  size_t shift = 0;
+  if (state.element_count.has_value() && *state.element_count > 0) {
+    shift = saturating_mul(*state.element_count - 1, *state.stride);
+  }
+  bool inside = true;
+  size_t highest = 0;
+  for (const BitRange& range : state.bit_ranges) {
+    size_t last = saturating_add(last_position(range), shift);
+    highest = std::max(highest, last);
+    bool wraps = range.end == 0 || range.end < range.start;
+    size_t start = saturating_add(range.start, shift);
+    size_t end = saturating_add(range.end, shift);
+    if (wraps || start >= built_in_size || end > built_in_size) {
+      inside = false;
+    }
+  }
+  if (inside) return platform::ok_status();
+  platform::Error error = at_first_attribute;
+  error.message = "bitfield!: Field " + platform::to_string(*field.ident) +
+                  " uses bit " + std::to_string(highest) +
+                  ", but the storage has only " +
+                  std::to_string(built_in_size) + " bits";
+  return error;
+}
+
+}  // namespace
+
+namespace parsing {
+
+Result<std::vector<FieldDefinition>> parse(const platform::Fields& fields,
+                                           BaseDataSize base_data_size) {
+  std::vector<FieldDefinition> definitions;
+  definitions.reserve(fields.fields.size());
+  for (const platform::Field& field : fields.fields) {
+    ASSIGN_OR_RETURN(FieldDefinition definition,
+                     parse_field(base_data_size.built_in_size, field));
+    definitions.push_back(std::move(definition));
+  }
+  return definitions;
+}
+
+Result<FieldDefinition> parse_field(size_t built_in_size,
+                                    const platform::Field& field) {
+  if (!field.ident.has_value()) {
+    return platform::abort_error("called `Option::unwrap()` on a `None` value");
+  }
+  const TokenTree& name = *field.ident;
+  std::string name_text = platform::to_string(name);
+
+  // Only one level of array is unwrapped; the element type is what the
+  // rest of the checks look at.
+  const platform::Type* element = &field.ty;
+  std::optional<size_t> element_count;
+  if (field.ty.kind == platform::Type::Kind::Array) {
+    std::string length = platform::to_string(field.ty.len.at(0).tokens);
+    element_count = parse_decimal(length);
+    if (!element_count.has_value()) {
+      return platform::abort_error(length + " is not a valid number");
+    }
+    element = &field.ty.elems.at(0);
+  }
+  const platform::Type& ty = *element;
+  std::string ty_text = platform::to_string(ty.tokens);
+  if (ty.kind != platform::Type::Kind::Path) {
+    return platform::abort_error(
+        "bitfield!: Field type " + ty_text +
+        " not valid. bool, u8, i8, u16, i16, u32, i32, u64, i64, u128, i128, "
+        "slimnum (e.g. u1, u3, u62). Their arrays are also supported");
+  }
+
+  // Recognised by the printed text alone: `types::u8` or `r#u8` are user
+  // types.
+  std::optional<size_t> int_width;
+  bool is_signed = false;
+  struct Builtin {
+    std::string_view text;
+    size_t width;
+    bool is_signed;
+  };
+  static constexpr Builtin kBuiltins[] = {
+      {"bool", 0, false}, {"u8", 8, false},     {"i8", 8, true},
+      {"u16", 16, false}, {"i16", 16, true},    {"u32", 32, false},
+      {"i32", 32, true},  {"u64", 64, false},   {"i64", 64, true},
+      {"u128", 128, false}, {"i128", 128, true},
+  };
+  for (const Builtin& builtin : kBuiltins) {
+    if (ty_text == builtin.text) {
+      int_width = builtin.width;
+      is_signed = builtin.is_signed;
+      break;
+    }
+  }
+  if (!int_width.has_value()) int_width = parse_slimnum_type(ty_text);
+
+  std::optional<platform::Type> unsigned_field_type;
+  if (is_signed) {
+    Result<platform::Type> unsigned_type =
+        platform::parse_type_text("u" + std::to_string(*int_width));
+    if (!unsigned_type.ok()) {
+      return platform::abort_error(
+          "bitfield!: Error parsing unsigned_field_type");
+    }
+    unsigned_field_type = std::move(unsigned_type).value();
+  }
+
+  FieldState state;
+  state.element_count = element_count;
+  std::vector<platform::Attribute> doc_attrs;
+  for (const platform::Attribute& attribute : field.attrs) {
+    const platform::Path& path = attribute.path();
+    if (path.segments.empty()) {
+      return platform::abort_error("bitfield!: Invalid path");
+    }
+    const TokenTree& first_segment = path.segments.front().ident;
+    std::string attribute_name = platform::to_string(first_segment);
+    if (attribute_name == "bits" || attribute_name == "bit") {
+      state.is_bits = attribute_name == "bits";
+      Status list = platform::require_list(attribute.meta);
+      if (!list.ok()) return unwrap_failed(list.error());
+      state.range_tokens = tokens_before_comma(attribute.meta.list_tokens);
+      state.attribute = attribute.meta.tokens;
+      RETURN_IF_ERROR(ArgumentParser::parse_argument_tokens(
+          attribute.meta.list_tokens, false,
+          [&state](const ArgumentParser& argument, bool in_array,
+                   uint32_t group_number) {
+            return on_argument(state, argument, in_array, group_number);
+          },
+          std::nullopt));
+      RETURN_IF_ERROR(check_token_string(attribute, attribute_name));
+    } else if (attribute_name == "doc") {
+      doc_attrs.push_back(attribute);
+    } else {
+      return platform::error_at(first_segment.span,
+                                "bitfield!: Unhandled attribute '" +
+                                    attribute_name +
+                                    "'. Only supported attributes are 'bit' "
+                                    "or 'bits'");
+    }
+  }
+
+  // Saturating, so that lengths adding up past the top are reported as too
+  // large instead of wrapping to a small sum; a single inverted range keeps
+  // its wrapped length.
+  size_t number_of_bits = 0;
+  for (const BitRange& range : state.bit_ranges) {
+    number_of_bits = saturating_add(number_of_bits, range.end - range.start);
+  }
+
+  size_t type_bits = 0;
+  TokenStream raw_type_tokens;
+  if (int_width.has_value()) {
+    type_bits = *int_width;
+    raw_type_tokens = ty.tokens;
+  } else {
+    type_bits = number_of_bits;
+    std::string_view raw = number_of_bits <= 8    ? "u8"
+                           : number_of_bits <= 16 ? "u16"
+                           : number_of_bits <= 32 ? "u32"
+                           : number_of_bits <= 64 ? "u64"
+                           : number_of_bits <= 128 ? "u128"
+                                                   : "";
+    if (raw.empty()) {
+      return platform::abort_error("bitfield!: number_of_bits is too large!");
+    }
+    raw_type_tokens = platform::ident_tokens(raw);
+  }
+
+  platform::Error at_first_attribute =
+      field.attrs.empty()
+          ? platform::error_at(platform::call_site, "")
+          : platform::error_spanned(field.attrs.front().tokens, "");
+  auto first_attribute_error = [&at_first_attribute](std::string message) {
+    platform::Error error = at_first_attribute;
+    error.message = std::move(message);
+    return error;
+  };
+
+  if (type_bits == 0) {
+    if (number_of_bits != 1 || state.bit_ranges.size() != 1) {
+      // Without any range there is no bit to suggest.
+      std::string suggested =
+          state.bit_ranges.empty()
+              ? std::string("N")
+              : std::to_string(state.bit_ranges.front().start);
+      return first_attribute_error(
+          "bitfield!: Field " + name_text +
+          " is a bool, so it should only use a single bit (use syntax 'bit(" +
+          suggested + ")' instead)");
+    }
+  } else if (number_of_bits != type_bits) {
+    return platform::error_spanned(
+        field.ty.tokens, "bitfield!: Field " + name_text + " has type " +
+                             ty_text +
+                             ", which doesn't match the number of bits (" +
+                             std::to_string(number_of_bits) +
+                             ") that are being used for it");
+  }
+
+  if (element_count.has_value()) {
+    size_t count = *element_count;
+    if (state.bit_ranges.size() == 1) {
+      if (!state.stride.has_value()) state.stride = number_of_bits;
+      if (number_of_bits > *state.stride) {
+        return first_attribute_error(
+            "bitfield!: Field " + name_text + " is declared as " +
+            std::to_string(number_of_bits) +
+            " bits, which is larger than the stride " +
+            std::to_string(*state.stride));
+      }
+    } else if (!state.stride.has_value()) {
+      return platform::error_spanned(
+          field.tokens, "bitfield!: Field " + name_text +
+                            " is declared as non-contiguous and array, so it "
+                            "needs a stride. Specify using \"stride = x\".");
+    }
+    if (count >= 1) {
+      size_t largest_end = 0;
+      for (const BitRange& range : state.bit_ranges) {
+        largest_end = std::max(largest_end, range.end);
+      }
+      size_t required = saturating_add(
+          saturating_mul(count - 1, *state.stride), largest_end);
+      if (required > built_in_size) {
+        return first_attribute_error(
+            "bitfield!: Array-field " + name_text + " requires " +
+            std::to_string(required) + " bits for the array, but only has (" +
+            std::to_string(built_in_size) + ")");
+      }
+    }
+    if (count < 2) {
+      return platform::error_spanned(
+          field.ty.tokens,
+          "bitfield!: Field " + name_text +
+              " is declared as array, but with fewer than 2 elements.");
+    }
+  }
+
+  RETURN_IF_ERROR(check_inside_storage(state, field, at_first_attribute,
+                                       built_in_size));
+
+  platform::Type read_candidate = ty;
+  platform::Type write_candidate = ty;
+  CustomType enum_type;
+  if (!int_width.has_value()) {
+    if (ty.path.segments.size() != 1) {
+      return platform::abort_error(
+          "Invalid path segment. Expected Enumeration or "
+          "Option<Enumeration>");
+    }
+    const platform::PathSegment& segment = ty.path.segments.front();
+    if (platform::to_string(segment.ident) == "Option") {
+      const platform::PathArguments& arguments = segment.arguments;
+      if (arguments.kind != platform::PathArguments::Kind::AngleBracketed) {
+        return platform::abort_error("Expected < after Option");
+      }
+      if (arguments.args.size() != 1) {
+        return platform::abort_error(
+            "Invalid Option<T> path. Expected exactly one generic type "
+            "argument");
+      }
+      const platform::GenericArgument& argument = arguments.args.front();
+      if (argument.kind != platform::GenericArgument::Kind::Type ||
+          argument.type.empty()) {
+        return platform::abort_error(
+            "Invalid Option binding: Expected generic type");
+      }
+      const platform::Type& inner = argument.type.front();
+      Result<platform::Type> result_type = platform::parse_type_text(
+          "Result<" + platform::to_string(inner.tokens) + ", " +
+          platform::to_string(raw_type_tokens) + ">");
+      if (!result_type.ok()) {
+        return platform::abort_error(
+            "bitfield!: Error creating type from Result<,>");
+      }
+      read_candidate = std::move(result_type).value();
+      write_candidate = inner;
+      enum_type = CustomType{CustomType::Kind::Enum, inner};
+    } else {
+      enum_type = CustomType{CustomType::Kind::Enum, ty};
+    }
+  }
+
+  bool is_plain_int = int_width.has_value()
+                          ? is_int_size_regular_type(*int_width)
+                          : number_of_bits != 1 &&
+                                is_int_size_regular_type(number_of_bits);
+
+  FieldDefinition definition;
+  definition.name = name;
+  definition.bit_ranges = std::move(state.bit_ranges);
+  if (element_count.has_value()) {
+    definition.array = ArrayInfo{*element_count, *state.stride};
+  }
+  definition.int_width = int_width;
+  definition.type_bits = type_bits;
+  definition.unsigned_field_type = std::move(unsigned_field_type);
+  if (state.read_access) definition.read_type = std::move(read_candidate);
+  if (state.write_access) definition.write_type = std::move(write_candidate);
+  definition.raw_type_tokens = std::move(raw_type_tokens);
+  definition.enum_type = std::move(enum_type);
+  definition.doc_attrs = std::move(doc_attrs);
+  definition.is_plain_int = is_plain_int;
+  return definition;
+}
+
+}  // namespace parsing
+
+// --------------------------------------------------------- argument parser
+//
+// Each argument runs from the start state to a comma or the end of the
+// list, where `on_argument` records it:
+//
+//   bits(5..=6, rw, stride = 8)
+//        ^ Start -> Number(5) -> NumberDot -> NumberDotDot -> RangeOpen
+//                -> BitRange(5, 6)
+//               ^ Start -> ReadWrite
+//                   ^ Start -> Stride -> StrideAssign -> StrideValue(8)
+//   bits([0..=3, 8..=11], r)
+//         ^ ArrayStart (each element of the group) -> Number(0) -> ...
+
+Status ArgumentParser::parse_argument_tokens(const TokenStream& tokens,
+                                             bool in_array,
+                                             const OnArgument& on_argument,
+                                             std::optional<uint32_t> group) {
+  const ArgumentParser start{in_array ? Kind::ArrayStart : Kind::Start};
+  ArgumentParser state = start;
+  uint32_t tokens_seen = 0;
+  for (const TokenTree& tree : tokens) {
+    switch (tree.kind) {
+      case platform::TokenKind::Ident: {
+        ASSIGN_OR_RETURN(state, take_ident(state, tree));
+        break;
+      }
+      case platform::TokenKind::Punct:
+        if (tree.is_punct(',')) {
+          RETURN_IF_ERROR(
+              on_argument(state, in_array, group.value_or(tokens_seen)));
+          state = start;
+        } else {
+          ASSIGN_OR_RETURN(state, take_punct(state, tree));
+        }
+        break;
+      case platform::TokenKind::Literal: {
+        ASSIGN_OR_RETURN(state, take_literal(state, tree));
+        break;
+      }
+      case platform::TokenKind::Group: {
+        Result<std::vector<platform::Expr>> elements =
+            platform::parse_array_expr(tree);
+        if (!elements.ok()) return unwrap_failed(elements.error());
+        // Every element of the group shares the group's position as its
+        // number; the state of this level is left as it was.
+        for (const platform::Expr& element : *elements) {
+          RETURN_IF_ERROR(parse_argument_tokens(element.tokens, true,
+                                                on_argument, tokens_seen));
+        }
+        break;
+      }
+    }
+    ++tokens_seen;
+  }
+  return on_argument(state, in_array, group.value_or(tokens_seen));
+}
+
+Result<ArgumentParser> ArgumentParser::take_ident(ArgumentParser state,
+                                                  const TokenTree& ident) {
+  // Printed, so a raw `r#rw` is no access word.
+  std::string text = platform::to_string(ident);
+  if (state.kind == Kind::Start) {
+    if (text == "rw") return ArgumentParser{Kind::ReadWrite};
+    if (text == "r") return ArgumentParser{Kind::Read};
+    if (text == "w") return ArgumentParser{Kind::Write};
+    if (text == "stride") return ArgumentParser{Kind::Stride};
+  }
+  return ident_error(ident);
+}
+
+Result<ArgumentParser> ArgumentParser::take_punct(ArgumentParser state,
+                                                  const TokenTree& punct) {
+  // Matched by the character alone: `5 ..= 6` reads like `5..=6`.
+  char c = punct.punct_char();
+  switch (state.kind) {
+    case Kind::Number:
+      if (c == '.') return ArgumentParser{Kind::NumberDot, state.n};
+      break;
+    case Kind::NumberDot:
+      if (c == '.') return ArgumentParser{Kind::NumberDotDot, state.n};
+      break;
+    case Kind::NumberDotDot:
+      if (c == '=') return ArgumentParser{Kind::RangeOpen, state.n};
+      break;
+    case Kind::Stride:
+      if (c == '=' || c == ':') return ArgumentParser{Kind::StrideAssign};
+      break;
+    default:
+      break;
+  }
+  return range_error(punct);
+}
+
+Result<ArgumentParser> ArgumentParser::take_literal(ArgumentParser state,
+                                                    const TokenTree& literal) {
+  switch (state.kind) {
+    case Kind::Start:
+    case Kind::ArrayStart: {
+      ASSIGN_OR_RETURN(size_t value, parse_literal_number(literal));
+      return ArgumentParser{Kind::Number, value};
+    }
+    case Kind::RangeOpen: {
+      ASSIGN_OR_RETURN(size_t value, parse_literal_number(literal));
+      return ArgumentParser{Kind::BitRange, state.n, value};
+    }
+    case Kind::StrideAssign: {
+      ASSIGN_OR_RETURN(size_t value, parse_literal_number(literal));
+      return ArgumentParser{Kind::StrideValue, value};
+    }
+    default:
+      return range_error(literal);
+  }
+}
+
+Result<size_t> ArgumentParser::parse_literal_number(const TokenTree& literal) {
+  std::optional<size_t> value = parse_decimal(platform::to_string(literal));
+  if (!value.has_value()) {
+    return platform::error_at(literal.span,
+                              "bitfield!: Not a valid number in bitrange.");
+  }
+  return *value;
+}
+
+}  // namespace bitfield

@@ -1,0 +1,103 @@
+// The C ABI that the Rust bridge (src/lib.rs) calls.
+//
+// One call per macro use: the two input streams arrive in the wire format
+// of platform/wire.h, the answer leaves in a buffer from malloc that the
+// bridge hands back to `bitweave_free`. Nothing may unwind across this
+// boundary, so every exception becomes an abort message, and the only
+// failure without an answer is running out of memory for the answer
+// itself.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "expand.h"
+#include "platform/error.h"
+#include "platform/wire.h"
+
+namespace {
+
+// Return codes of `bitweave_expand`.
+constexpr int32_t kOk = 0;
+constexpr int32_t kOutOfMemory = 1;
+constexpr int32_t kBadArguments = 2;
+
+Expansion internal_error(const std::string& what) {
+  Expansion expansion;
+  expansion.aborted = true;
+  expansion.message = "bitweave internal error: " + what;
+  return expansion;
+}
+
+// A decode failure: an abort passes through, a nesting error becomes the
+// compile-error tokens of the whole output.
+Expansion from_decode_error(const platform::Error& error) {
+  Expansion expansion;
+  if (error.abort) {
+    expansion.aborted = true;
+    expansion.message = error.message;
+  } else {
+    expansion.tokens = platform::to_compile_error(error);
+  }
+  return expansion;
+}
+
+Expansion run(uint32_t macro_kind, const uint8_t* args, size_t args_len,
+              const uint8_t* item, size_t item_len) {
+  if (macro_kind > static_cast<uint32_t>(MacroKind::Bitenum)) {
+    return internal_error("unknown macro kind " + std::to_string(macro_kind));
+  }
+  platform::Result<platform::TokenStream> decoded_args =
+      platform::wire::decode(args, args_len);
+  if (!decoded_args.ok()) return from_decode_error(decoded_args.error());
+  platform::Result<platform::TokenStream> decoded_item =
+      platform::wire::decode(item, item_len);
+  if (!decoded_item.ok()) return from_decode_error(decoded_item.error());
+  return expand(static_cast<MacroKind>(macro_kind), decoded_args.value(),
+                decoded_item.value());
+}
+
+int32_t hand_out(const std::vector<uint8_t>& bytes, uint8_t** out,
+                 size_t* out_len) {
+  // malloc(0) may return null; the bridge takes null as failure.
+  void* buffer = std::malloc(bytes.empty() ? 1 : bytes.size());
+  if (buffer == nullptr) return kOutOfMemory;
+  if (!bytes.empty()) std::memcpy(buffer, bytes.data(), bytes.size());
+  *out = static_cast<uint8_t*>(buffer);
+  *out_len = bytes.size();
+  return kOk;
+}
+
+}  // namespace
+
+extern "C" int32_t bitweave_expand(uint32_t macro_kind, const uint8_t* args,
+                                   size_t args_len, const uint8_t* item,
+                                   size_t item_len, uint8_t** out,
+                                   size_t* out_len) noexcept {
+  if (out == nullptr || out_len == nullptr) return kBadArguments;
+  *out = nullptr;
+  *out_len = 0;
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = platform::wire::encode(run(macro_kind, args, args_len, item, item_len));
+  } catch (const std::exception& e) {
+    try {
+      bytes = platform::wire::encode(internal_error(e.what()));
+    } catch (...) {
+      return kOutOfMemory;
+    }
+  } catch (...) {
+    try {
+      bytes = platform::wire::encode(internal_error("unknown exception"));
+    } catch (...) {
+      return kOutOfMemory;
+    }
+  }
+  return hand_out(bytes, out, out_len);
+}
+
+extern "C" void bitweave_free(uint8_t* data, size_t /*size*/) noexcept {
+  std::free(data);
+}

@@ -1,0 +1,281 @@
+// Syntax trees for the Rust subset the macros read, and their parsers.
+//
+// Every node keeps `tokens`: exactly the source tokens it was parsed from,
+// with their spans, so printing a node back is copying `tokens` and an
+// error over a node runs from its first to its last token. The structured
+// members are filled where the macros decide something about a node (is
+// this type a path? which segments? is this expression an integer
+// literal?); anything else is kept only as its tokens.
+//
+// Parsers read from a `ParseStream`, a cursor over a slice of trees, and
+// return a `Result`; errors read like rustc's ("expected `,`", "expected
+// identifier", "unexpected end of input, expected `]`"). Recursion is
+// bounded by `kMaxParseDepth`: deeper input is refused with an error, never
+// a stack overflow.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/int128.h"
+#include "platform/token_tree.h"
+
+namespace platform {
+
+inline constexpr uint32_t kMaxParseDepth = 256;
+
+// ---------------------------------------------------------------- cursor
+
+class ParseStream {
+ public:
+  // Over `tokens` (which must outlive the stream). `scope` is the span of
+  // the enclosing group's close, or the call site at top level: errors at
+  // the end of input point there.
+  explicit ParseStream(const TokenStream& tokens, Span scope = call_site);
+  ParseStream(const TokenTree* begin, const TokenTree* end, Span scope);
+
+  bool at_end() const { return pos_ == end_; }
+  size_t remaining() const { return static_cast<size_t>(end_ - pos_); }
+  // The tree `n` ahead, or nullptr past the end.
+  const TokenTree* peek(size_t n = 0) const;
+  bool peek_punct(char c, size_t n = 0) const;
+  // `op` as consecutive punctuation characters, all but the last joint
+  // (`::`, `->`, `..=`).
+  bool peek_op(std::string_view op) const;
+  bool peek_ident(std::string_view word, size_t n = 0) const;
+  // A non-raw identifier that is no keyword, or a raw identifier.
+  bool peek_plain_ident(size_t n = 0) const;
+  bool peek_lifetime() const;
+  bool peek_group(Delimiter delimiter) const;
+
+  // Takes one tree.
+  const TokenTree& step();
+  // The span of the next tree, or `scope` at the end.
+  Span span() const;
+  Span scope() const { return scope_; }
+
+  // A copy that can be advanced and assigned back to commit.
+  ParseStream fork() const { return *this; }
+  // The trees between `earlier` (a fork taken before) and this position.
+  TokenStream since(const ParseStream& earlier) const;
+  // The trees from this position to the end.
+  TokenStream rest() const;
+
+  Error error(std::string message) const;  // at the next tree
+  // "expected `x`" / "unexpected end of input, expected `x`".
+  Error expected(std::string_view what) const;
+
+  Result<const TokenTree*> expect_punct(char c);
+  Result<Ok> expect_op(std::string_view op);
+  Result<const TokenTree*> expect_ident(std::string_view word);
+  // An identifier that is no keyword (a raw identifier always qualifies).
+  Result<TokenTree> parse_ident();
+  // The inner stream of a group with this delimiter.
+  Result<const TokenTree*> expect_group(Delimiter delimiter);
+  // Fails with "unexpected token" at the first leftover tree.
+  Status expect_end() const;
+
+  uint32_t depth = 0;
+
+ private:
+  const TokenTree* begin_;
+  const TokenTree* pos_;
+  const TokenTree* end_;
+  Span scope_;
+};
+
+// A stream over a group's contents; errors at its end point at the group.
+ParseStream enter(const TokenTree& group, uint32_t depth);
+
+bool is_keyword(std::string_view word);
+
+// ---------------------------------------------------------------- nodes
+
+struct Type;
+struct Expr;
+
+struct GenericArgument {
+  enum class Kind : uint8_t { Lifetime, Type, Const, AssocType, AssocConst,
+                              Constraint };
+  Kind kind = Kind::Type;
+  TokenStream tokens;
+  std::vector<Type> type;  // Kind::Type: exactly one
+};
+
+struct PathArguments {
+  enum class Kind : uint8_t { None, AngleBracketed, Parenthesized };
+  Kind kind = Kind::None;
+  bool turbofish = false;  // `::<…>`
+  std::vector<GenericArgument> args;  // AngleBracketed
+  TokenStream tokens;
+};
+
+struct PathSegment {
+  TokenTree ident;
+  PathArguments arguments;
+};
+
+struct Path {
+  bool leading_colon = false;
+  std::vector<PathSegment> segments;
+  TokenStream tokens;
+
+  // No leading `::`, one segment, no arguments, spelled `word`.
+  bool is_ident(std::string_view word) const;
+};
+
+struct Type {
+  enum class Kind : uint8_t {
+    Path,        // `a::B<C>`, also `<T as Trait>::X` (with `qself`)
+    Array,       // `[T; N]`
+    Slice,       // `[T]`
+    Tuple,       // `()`, `(A, B)`
+    Reference,   // `&'a mut T`
+    Ptr,         // `*const T`
+    BareFn,      // `fn(A) -> B`, `unsafe extern "C" fn()`
+    TraitObject, // `dyn A + B`, also a bare `A + B` in bounds
+    ImplTrait,   // `impl A + B`
+    Paren,       // `(T)`
+    Group,       // invisible delimiters
+    Macro,       // `m!(…)`
+    Infer,       // `_`
+    Never,       // `!`
+  };
+  Kind kind = Kind::Path;
+  TokenStream tokens;
+  bool qself = false;          // Path: qualified `<T as Trait>::…`
+  Path path;                   // Path, Macro
+  std::vector<Type> elems;     // Array/Slice/Reference/Ptr/Paren/Group: 1;
+                               // Tuple: its elements
+  std::vector<Expr> len;       // Array: exactly one, the length
+};
+
+struct Expr {
+  enum class Kind : uint8_t {
+    Lit, Path, Unary, Binary, Range, Assign, Cast, Call, MethodCall, Field,
+    Index, Paren, Array, Tuple, Block, Macro, Group, Other,
+  };
+  Kind kind = Kind::Other;
+  TokenStream tokens;
+  std::optional<TokenTree> lit;  // Lit: the literal (also `true`/`false`)
+  std::vector<Expr> elems;       // Array, Tuple: elements; Paren/Group: 1
+};
+
+struct Meta {
+  enum class Kind : uint8_t { Path, List, NameValue };
+  Kind kind = Kind::Path;
+  Path path;
+  // List: the delimiter and the tokens inside it.
+  Delimiter delimiter = Delimiter::Parenthesis;
+  TokenStream list_tokens;
+  // NameValue: the value's tokens after `=`.
+  TokenStream value_tokens;
+  // The path with its arguments, without `#[` and `]`.
+  TokenStream tokens;
+};
+
+struct Attribute {
+  bool inner = false;  // `#![…]`
+  Meta meta;
+  TokenStream tokens;  // the whole `#[…]`
+  const Path& path() const { return meta.path; }
+};
+
+struct Visibility {
+  TokenStream tokens;  // empty for a private item
+};
+
+struct Generics {
+  TokenStream params;        // `<…>` as written, or empty
+  TokenStream where_clause;  // `where …` as written, or empty
+};
+
+struct Field {
+  std::vector<Attribute> attrs;
+  Visibility vis;
+  std::optional<TokenTree> ident;  // absent in a tuple struct
+  Type ty;
+  TokenStream tokens;  // from the first attribute to the end of the type
+};
+
+struct Fields {
+  enum class Kind : uint8_t { Named, Unnamed, Unit };
+  Kind kind = Kind::Unit;
+  std::vector<Field> fields;
+  TokenStream tokens;  // the `{…}` or `(…)` group, or empty
+};
+
+struct Variant {
+  std::vector<Attribute> attrs;
+  TokenTree ident;
+  Fields fields;
+  std::optional<Expr> discriminant;
+  TokenStream tokens;
+};
+
+// A struct, enum or union definition.
+struct Item {
+  enum class Kind : uint8_t { Struct, Enum, Union };
+  Kind kind = Kind::Struct;
+  std::vector<Attribute> attrs;
+  Visibility vis;
+  TokenTree ident;
+  Generics generics;
+  Fields fields;                  // Struct, Union
+  std::vector<Variant> variants;  // Enum
+  TokenStream variant_tokens;     // Enum: inside the braces, as written
+  TokenStream tokens;             // the whole item
+};
+
+// ---------------------------------------------------------------- parsers
+
+Result<Attribute> parse_attribute(ParseStream& in);
+Result<std::vector<Attribute>> parse_outer_attributes(ParseStream& in);
+Result<Meta> parse_meta(ParseStream& in);
+Result<Visibility> parse_visibility(ParseStream& in);
+// A path in type position (`a::b<C>`, `Fn(A) -> B`).
+Result<Path> parse_path(ParseStream& in);
+// A path without generic arguments: `::`? ident (`::` ident)*.
+Result<Path> parse_mod_style_path(ParseStream& in);
+Result<Type> parse_type(ParseStream& in);
+Result<Expr> parse_expr(ParseStream& in);
+Result<Generics> parse_generics(ParseStream& in);
+Result<Item> parse_item(ParseStream& in);
+
+// Whole-input forms: the parse must consume every tree.
+Result<Item> parse_item(const TokenStream& tokens);
+Result<Type> parse_type(const TokenStream& tokens);
+Result<Type> parse_type_text(std::string_view text);   // call-site spans
+Result<TokenTree> parse_ident_text(std::string_view text);  // one ident
+// One integer literal, such as "1u32" or "0xff".
+Result<TokenTree> parse_int_literal_text(std::string_view text);
+// One token tree of text.
+Result<TokenTree> parse_token_tree_text(std::string_view text);
+// `tree` is a bracket group holding expressions separated by commas, with
+// an optional trailing comma; "expected square brackets" otherwise.
+Result<std::vector<Expr>> parse_array_expr(const TokenTree& tree);
+// `meta` must be `path(…)`, `path[…]` or `path{…}`.
+Status require_list(const Meta& meta);
+
+// A comma-separated argument list, entry by entry: each entry begins with a
+// path (`parse_mod_style_path`), then `on_argument` gets the path and the
+// stream positioned after it, and must leave it at the end or before the
+// `,`. A trailing comma is allowed; an empty list calls nothing.
+Status parse_argument_list(
+    const TokenStream& tokens,
+    const std::function<Status(const Path&, ParseStream&)>& on_argument);
+
+// ---------------------------------------------------------------- literals
+
+// The value of an integer literal token (decimal, 0x, 0o, 0b; underscores
+// and a type suffix ignored); none when it is not an integer literal or
+// does not fit in 128 bits.
+std::optional<u128> int_literal_value(const TokenTree& lit);
+
+}  // namespace platform

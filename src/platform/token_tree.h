@@ -1,0 +1,96 @@
+// Token trees: the values every entry takes and returns.
+//
+// A token is an identifier, a punctuation character, a literal or a
+// delimited group; each carries a span, which is a small id into the
+// caller's span table (the Rust bridge keeps the table; the lexer numbers
+// its tokens from 1). Span id 0 is the call site. A stream is a plain
+// vector of trees; a group owns the stream between its delimiters.
+//
+// Nesting is bounded: every producer of trees from outside input (the wire
+// decoder, the lexer) refuses input nested deeper than `kMaxNesting`, so
+// recursion over a tree (printing, copying, destruction) stays shallow.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct Span {
+  uint32_t id = 0;
+  friend bool operator==(Span, Span) = default;
+};
+
+inline constexpr Span call_site{0};
+
+// Deepest group nesting accepted from outside input.
+inline constexpr uint32_t kMaxNesting = 256;
+
+enum class TokenKind : uint8_t { Ident, Punct, Literal, Group };
+enum class Spacing : uint8_t { Alone, Joint };
+// `None` is the invisible delimiter that macro_rules uses for `$x:ty` etc.
+enum class Delimiter : uint8_t { Parenthesis, Brace, Bracket, None };
+
+struct TokenTree;
+using TokenStream = std::vector<TokenTree>;
+
+struct TokenTree {
+  TokenKind kind = TokenKind::Ident;
+  Span span = call_site;
+  // Ident: the name without any `r#`; Literal: the text exactly as written
+  // (suffix included); Punct: the one character.
+  std::string text;
+  // Ident: written as `r#name`.
+  bool raw = false;
+  // Punct only.
+  Spacing spacing = Spacing::Alone;
+  // Group only.
+  Delimiter delimiter = Delimiter::Parenthesis;
+  TokenStream stream;
+
+  bool is_ident() const { return kind == TokenKind::Ident; }
+  bool is_punct() const { return kind == TokenKind::Punct; }
+  bool is_literal() const { return kind == TokenKind::Literal; }
+  bool is_group() const { return kind == TokenKind::Group; }
+  // A non-raw identifier spelled `word`.
+  bool is_ident(std::string_view word) const {
+    return kind == TokenKind::Ident && !raw && text == word;
+  }
+  bool is_punct(char c) const {
+    return kind == TokenKind::Punct && text.size() == 1 && text[0] == c;
+  }
+  char punct_char() const { return text.empty() ? '\0' : text[0]; }
+};
+
+// Constructors. `make_ident("r#type")` gives a raw identifier `type`.
+TokenTree make_ident(std::string_view name, Span span = call_site);
+TokenTree make_punct(char c, Spacing spacing = Spacing::Alone,
+                     Span span = call_site);
+TokenTree make_literal(std::string_view text, Span span = call_site);
+TokenTree make_group(Delimiter delimiter, TokenStream stream,
+                     Span span = call_site);
+
+// Appends copies of `more` to `out`.
+void append(TokenStream& out, const TokenStream& more);
+
+// Printing in compact source form, as messages and docs show tokens:
+// `(1)`, `[[u8; 2]; 3]`, `Option<Mode, u8>`, `u32::MAX`, `&'a mut T`,
+// `0x1F`, `r#type`. An invisible group prints its contents only.
+std::string to_string(const TokenTree& tree);
+std::string to_string(const TokenStream& stream);
+
+// The body of a string literal holding `text`, quotes not included: `\`,
+// `"`, `\n`, `\r`, `\t`, `\0` and other control characters escaped the way
+// Rust's `escape_debug` does (`\u{1b}`); with `escape_single_quote`, also
+// `'`, as `char::escape_debug` does for the doc comments rustc hands over.
+std::string escape_debug(std::string_view text,
+                         bool escape_single_quote = false);
+
+// First and last span of a stream (call site when empty); for a group as
+// the last tree, its own span.
+Span first_span(const TokenStream& stream);
+Span last_span(const TokenStream& stream);
+
+}  // namespace platform

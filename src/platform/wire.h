@@ -1,0 +1,46 @@
+// The byte format in which token streams cross the C ABI.
+//
+// The Rust bridge (src/lib.rs) flattens the compiler's streams into bytes
+// and rebuilds the answer; this is the C++ end. Little-endian throughout:
+//
+//   stream  := u32 count, tree*count             (top-level trees)
+//   tree    := u8 tag, u32 span id, payload
+//     tag 0 ident:   u8 raw (0/1), u32 len, utf-8 name without `r#`
+//     tag 1 punct:   u8 char, u8 spacing (0 alone, 1 joint)
+//     tag 2 literal: u32 len, text as the compiler prints the literal
+//     tag 3 group:   u8 delimiter (0 paren, 1 brace, 2 bracket, 3 none),
+//                    u32 child count, tree*count
+//   answer  := u8 kind; kind 0: stream; kind 1: u32 len, abort message
+//
+// Span id 0 is the call site; the bridge numbers every input token from 1
+// and maps the ids of the answer back. Input is untrusted in the sense
+// that a bug on either side must not become undefined behaviour here, so
+// decoding checks every length and walks with an explicit stack.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "expand.h"
+#include "platform/error.h"
+#include "platform/token_tree.h"
+
+namespace platform::wire {
+
+// The message of a group nested deeper than `kMaxNesting`.
+inline constexpr const char* kNestingMessage =
+    "nesting of delimiters is deeper than 256 levels";
+
+// A malformed or truncated buffer is an abort error naming the fault;
+// a group nested deeper than `kMaxNesting` is a compile error at that
+// group's span with `kNestingMessage`.
+Result<TokenStream> decode(const uint8_t* data, size_t size);
+
+// One stream in the format above (what `decode` reads back).
+std::vector<uint8_t> encode_stream(const TokenStream& stream);
+
+// The answer: kind byte, then the tokens or the abort message.
+std::vector<uint8_t> encode(const Expansion& expansion);
+
+}  // namespace platform::wire

@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/lexer.h"
+#include "platform/quote.h"
+#include "test_support.h"
+
+namespace {
+
+using platform::Builder;
+using platform::Delimiter;
+using platform::Spacing;
+using platform::TokenStream;
+using platform::TokenTree;
+using testing_support::lex_or_die;
+using testing_support::tokens_equal;
+
+TokenStream user_tokens(std::string_view text, uint32_t first_id) {
+  platform::Result<platform::Lexed> lexed = platform::lex(text, first_id);
+  EXPECT_TRUE(lexed.ok());
+  return lexed.ok() ? std::move(lexed->tokens) : TokenStream{};
+}
+
+TEST(QuoteTest, SubstitutesInsideGroupsAndKeepsBoundSpans) {
+  const TokenStream name = user_tokens("field", 40);
+  const TokenStream ty = user_tokens("Option<Mode>", 50);
+  platform::Result<TokenStream> out = platform::quote(
+      "pub const fn $name(&self) -> $ty { [$name, $name] }",
+      {{"name", name}, {"ty", ty}});
+  ASSERT_TRUE(out.ok()) << out.error().message;
+  EXPECT_TRUE(tokens_equal(
+      *out, "pub const fn field(&self) -> Option<Mode> { [field, field] }"));
+
+  // Template tokens carry the call site; the bound ones keep theirs, also
+  // deep inside groups.
+  const TokenStream& t = *out;
+  EXPECT_EQ(t[0].span, platform::call_site);
+  EXPECT_EQ(t[3].span.id, 40u);
+  EXPECT_EQ(t[4].span, platform::call_site);
+  EXPECT_EQ(t[7].span.id, 50u);
+  const TokenTree& brackets = t.back().stream.at(0);
+  ASSERT_TRUE(brackets.is_group());
+  EXPECT_EQ(brackets.span, platform::call_site);
+  EXPECT_EQ(brackets.stream.at(0).span.id, 40u);
+  EXPECT_EQ(brackets.stream.at(2).span.id, 40u);
+}
+
+TEST(QuoteTest, EmptyBindingEmitsNothing) {
+  platform::Result<TokenStream> out =
+      platform::quote("$vis struct S;", {{"vis", {}}});
+  ASSERT_TRUE(out.ok());
+  EXPECT_TRUE(tokens_equal(*out, "struct S;"));
+}
+
+TEST(QuoteTest, MultiCharacterOperatorsAreJointSequences) {
+  platform::Result<TokenStream> out = platform::quote("::core::x -> ..=");
+  ASSERT_TRUE(out.ok());
+  const std::vector<std::pair<char, Spacing>> want = {
+      {':', Spacing::Joint}, {':', Spacing::Alone}, {':', Spacing::Joint},
+      {':', Spacing::Alone}, {'-', Spacing::Joint}, {'>', Spacing::Alone},
+      {'.', Spacing::Joint}, {'.', Spacing::Joint}, {'=', Spacing::Alone},
+  };
+  std::vector<std::pair<char, Spacing>> got;
+  for (const TokenTree& t : *out) {
+    if (t.is_punct()) got.emplace_back(t.punct_char(), t.spacing);
+  }
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(platform::to_string(*out), "::core::x -> ..=");
+}
+
+TEST(QuoteTest, FaultsOfTheLibraryAbort) {
+  platform::Result<TokenStream> unknown =
+      platform::quote("fn $nope() {}", {{"name", lex_or_die("x")}});
+  ASSERT_FALSE(unknown.ok());
+  EXPECT_TRUE(unknown.error().abort);
+  EXPECT_NE(unknown.error().message.find("$nope"), std::string::npos);
+
+  platform::Result<TokenStream> nested_unknown = platform::quote("{ ($x) }");
+  ASSERT_FALSE(nested_unknown.ok());
+  EXPECT_TRUE(nested_unknown.error().abort);
+
+  platform::Result<TokenStream> malformed = platform::quote("fn f( {");
+  ASSERT_FALSE(malformed.ok());
+  EXPECT_TRUE(malformed.error().abort);
+}
+
+TEST(QuoteTest, ValueLiterals) {
+  const TokenStream five = platform::usize_literal(5);
+  ASSERT_EQ(five.size(), 1u);
+  EXPECT_TRUE(five[0].is_literal());
+  EXPECT_EQ(five[0].text, "5usize");
+  EXPECT_EQ(platform::usize_literal(18446744073709551615u)[0].text,
+            "18446744073709551615usize");
+
+  EXPECT_EQ(platform::string_literal("say \"hi\"\n it's")[0].text,
+            "\"say \\\"hi\\\"\\n it's\"");
+
+  const TokenStream raw = platform::ident_tokens("r#type");
+  ASSERT_EQ(raw.size(), 1u);
+  EXPECT_TRUE(raw[0].raw);
+  EXPECT_EQ(raw[0].text, "type");
+}
+
+TEST(QuoteTest, RawStringLiteralsFenceTheirContent) {
+  struct Row {
+    std::string text;
+    std::string literal;
+  };
+  const std::vector<Row> rows = {
+      {" Plain docs", "r\" Plain docs\""},
+      {"has \"quotes\"", "r#\"has \"quotes\"\"#"},
+      {"tricky \"# end", "r##\"tricky \"# end\"##"},
+      {"a\\b", "r\"a\\b\""},
+  };
+  for (const Row& row : rows) {
+    const TokenStream lit = platform::raw_string_literal(row.text);
+    ASSERT_EQ(lit.size(), 1u);
+    EXPECT_EQ(lit[0].text, row.literal);
+    // The fence holds: the literal lexes back as one token with the text.
+    const TokenStream relexed = lex_or_die(lit[0].text);
+    ASSERT_EQ(relexed.size(), 1u) << lit[0].text;
+    EXPECT_EQ(testing_support::unescape_string_literal(relexed[0].text),
+              row.text);
+  }
+}
+
+TEST(QuoteTest, BuilderPieces) {
+  Builder b;
+  b.ident("r#match")
+      .punct("::")
+      .ident("x", platform::Span{9})
+      .group(Delimiter::Parenthesis, platform::usize_literal(3))
+      .punct(";")
+      .string("s")
+      .literal("0x0")
+      .usize(7)
+      .append(lex_or_die("a b"))
+      .append(platform::make_ident("c"))
+      .quote("-> $t", {{"t", lex_or_die("u8")}});
+  platform::Result<TokenStream> out = b.take();
+  ASSERT_TRUE(out.ok());
+  EXPECT_TRUE(tokens_equal(*out, "r#match::x(3usize); \"s\" 0x0 7usize a b c -> u8"));
+  EXPECT_EQ((*out)[1].spacing, Spacing::Joint);
+  EXPECT_EQ((*out)[2].spacing, Spacing::Alone);
+  EXPECT_EQ((*out)[3].span.id, 9u);
+}
+
+TEST(QuoteTest, BuilderJoin) {
+  const std::vector<TokenStream> items = {lex_or_die("A"), lex_or_die("B = 1"),
+                                          lex_or_die("C")};
+  Builder commas;
+  commas.join(items, ",");
+  platform::Result<TokenStream> listed = commas.take();
+  ASSERT_TRUE(listed.ok());
+  EXPECT_TRUE(tokens_equal(*listed, "A, B = 1, C"));
+
+  Builder plain;
+  plain.join(items, "");
+  EXPECT_TRUE(tokens_equal(*plain.take(), "A B = 1 C"));
+
+  Builder empty;
+  empty.join({}, ",");
+  EXPECT_TRUE(empty.empty());
+}
+
+TEST(QuoteTest, BuilderKeepsTheFirstFault) {
+  Builder b;
+  b.ident("a").quote("$first").quote("$second").ident("b");
+  platform::Result<TokenStream> out = b.take();
+  ASSERT_FALSE(out.ok());
+  EXPECT_TRUE(out.error().abort);
+  EXPECT_NE(out.error().message.find("$first"), std::string::npos);
+}
+
+TEST(QuoteTest, CompileErrorShape) {
+  const platform::Error error = platform::error_range(
+      platform::Span{3}, platform::Span{8}, "bitfield!: bad \"x\"\nnext");
+  const TokenStream tokens = platform::to_compile_error(error);
+  EXPECT_TRUE(tokens_equal(
+      tokens, "::core::compile_error! { \"bitfield!: bad \\\"x\\\"\\nnext\" }"));
+  ASSERT_EQ(tokens.size(), 8u);
+  const std::vector<Spacing> spacing = {Spacing::Joint, Spacing::Alone,
+                                        Spacing::Joint, Spacing::Alone};
+  EXPECT_EQ(tokens[0].spacing, spacing[0]);
+  EXPECT_EQ(tokens[1].spacing, spacing[1]);
+  EXPECT_EQ(tokens[3].spacing, spacing[2]);
+  EXPECT_EQ(tokens[4].spacing, spacing[3]);
+  for (size_t i = 0; i < 7; ++i) EXPECT_EQ(tokens[i].span.id, 3u) << i;
+  EXPECT_EQ(tokens[7].delimiter, Delimiter::Brace);
+  EXPECT_EQ(tokens[7].span.id, 8u);
+  EXPECT_EQ(tokens[7].stream.at(0).span.id, 8u);
+}
+
+// The helpers other tests rely on: an error over user tokens is found in
+// the output and reports the source text it underlines.
+TEST(QuoteTest, CompileErrorsAreFoundWithTheirSource) {
+  const testing_support::SourceText source =
+      testing_support::make_source("u32, default = 5", "struct S { a: u8 }");
+  // The argument and item spans share one table.
+  EXPECT_EQ(source.covered(platform::first_span(source.args)), "u32");
+  const TokenTree& body = source.item.at(2);
+  ASSERT_TRUE(body.is_group());
+  EXPECT_EQ(source.covered(body.stream.at(0).span, body.stream.at(2).span),
+            "a: u8");
+  EXPECT_EQ(source.covered(source.item.at(0).span, body.span),
+            "struct S { a: u8 }");
+  EXPECT_EQ(source.covered(platform::call_site), "<call_site>");
+  EXPECT_EQ(source.covered(source.args.at(0).span, body.span),
+            "<spans of different texts>");
+
+  TokenStream output = lex_or_die("struct Kept;");
+  platform::append(output,
+                   platform::to_compile_error(platform::error_spanned(
+                       body.stream, "bitfield!: it's \"wrong\"")));
+  const std::optional<testing_support::FoundError> found =
+      testing_support::find_compile_error(output, source);
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->message, "bitfield!: it's \"wrong\"");
+  EXPECT_EQ(found->covered, "a: u8");
+
+  EXPECT_FALSE(testing_support::find_compile_error(lex_or_die("a b c"), source)
+                   .has_value());
+}
+
+TEST(QuoteTest, TokensEqualExplainsTheFirstDifference) {
+  const TokenStream actual = lex_or_die("fn f(a: u8) {}");
+  EXPECT_TRUE(tokens_equal(actual, "fn f ( a : u8 ) { }"));
+  const ::testing::AssertionResult differs =
+      tokens_equal(actual, "fn f(a: u16) {}");
+  ASSERT_FALSE(differs);
+  const std::string message = differs.message();
+  EXPECT_NE(message.find("[2][2]"), std::string::npos) << message;
+  EXPECT_NE(message.find("`u8`"), std::string::npos) << message;
+  EXPECT_NE(message.find("`u16`"), std::string::npos) << message;
+  EXPECT_FALSE(tokens_equal(actual, "fn f(a: u8) {} extra"));
+  EXPECT_FALSE(tokens_equal(lex_or_die("r#x"), "x"));
+  EXPECT_FALSE(tokens_equal(lex_or_die("(x)"), "[x]"));
+}
+
+}  // namespace

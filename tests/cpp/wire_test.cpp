@@ -1,0 +1,298 @@
+// The bridge's byte format and the C ABI around it.
+#include "platform/wire.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "expand.h"
+#include "platform/token_tree.h"
+
+extern "C" int32_t bitweave_expand(uint32_t macro_kind, const uint8_t* args,
+                                   size_t args_len, const uint8_t* item,
+                                   size_t item_len, uint8_t** out,
+                                   size_t* out_len) noexcept;
+extern "C" void bitweave_free(uint8_t* data, size_t size) noexcept;
+
+namespace {
+
+using platform::Delimiter;
+using platform::Span;
+using platform::Spacing;
+using platform::TokenKind;
+using platform::TokenStream;
+using platform::TokenTree;
+
+// Field-by-field equality, spans included (printing would lose them).
+bool same(const TokenStream& a, const TokenStream& b);
+bool same(const TokenTree& a, const TokenTree& b) {
+  return a.kind == b.kind && a.span == b.span && a.text == b.text &&
+         a.raw == b.raw &&
+         (a.kind != TokenKind::Punct || a.spacing == b.spacing) &&
+         (a.kind != TokenKind::Group ||
+          (a.delimiter == b.delimiter && same(a.stream, b.stream)));
+}
+bool same(const TokenStream& a, const TokenStream& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (!same(a[i], b[i])) return false;
+  }
+  return true;
+}
+
+// `pub struct r#type { x: [u8; -1], y: 'a', #() }` with a span per token.
+TokenStream sample() {
+  uint32_t id = 1;
+  auto next = [&id] { return Span{id++}; };
+  TokenStream inner;
+  inner.push_back(platform::make_ident("x", next()));
+  inner.push_back(platform::make_punct(':', Spacing::Alone, next()));
+  TokenStream array;
+  array.push_back(platform::make_ident("u8", next()));
+  array.push_back(platform::make_punct(';', Spacing::Alone, next()));
+  array.push_back(platform::make_literal("-1", next()));
+  inner.push_back(platform::make_group(Delimiter::Bracket, array, next()));
+  inner.push_back(platform::make_punct(',', Spacing::Alone, next()));
+  inner.push_back(platform::make_ident("y", next()));
+  inner.push_back(platform::make_punct(':', Spacing::Joint, next()));
+  inner.push_back(platform::make_literal("'a'", next()));
+  inner.push_back(platform::make_punct('#', Spacing::Alone, next()));
+  inner.push_back(platform::make_group(Delimiter::Parenthesis, {}, next()));
+  inner.push_back(platform::make_group(Delimiter::None, {platform::make_literal("\"\xc3\xa9\"", next())}, next()));
+  TokenStream out;
+  out.push_back(platform::make_ident("pub", next()));
+  out.push_back(platform::make_ident("struct", next()));
+  TokenTree name = platform::make_ident("type", next());
+  name.raw = true;
+  out.push_back(name);
+  out.push_back(platform::make_group(Delimiter::Brace, inner, Span{0}));
+  return out;
+}
+
+platform::Result<TokenStream> decode(const std::vector<uint8_t>& bytes) {
+  return platform::wire::decode(bytes.data(), bytes.size());
+}
+
+// `depth` parentheses nested in one another; group k (1-based, outermost
+// first) has span id k.
+TokenStream nested(uint32_t depth) {
+  TokenStream stream;
+  for (uint32_t k = depth; k >= 1; --k) {
+    TokenStream outer;
+    outer.push_back(platform::make_group(Delimiter::Parenthesis, std::move(stream), Span{k}));
+    stream = std::move(outer);
+  }
+  return stream;
+}
+
+TEST(WireTest, RoundTripKeepsEveryField) {
+  TokenStream tokens = sample();
+  auto decoded = decode(platform::wire::encode_stream(tokens));
+  ASSERT_TRUE(decoded.ok()) << decoded.error().message;
+  EXPECT_TRUE(same(*decoded, tokens));
+  EXPECT_EQ(platform::to_string(*decoded), platform::to_string(tokens));
+}
+
+TEST(WireTest, EmptyStream) {
+  auto decoded = decode({0, 0, 0, 0});
+  ASSERT_TRUE(decoded.ok());
+  EXPECT_TRUE(decoded->empty());
+}
+
+TEST(WireTest, EveryTruncationIsAnAbortNotACrash) {
+  std::vector<uint8_t> bytes = platform::wire::encode_stream(sample());
+  for (size_t len = 0; len < bytes.size(); ++len) {
+    auto decoded = platform::wire::decode(bytes.data(), len);
+    ASSERT_FALSE(decoded.ok()) << "prefix of " << len << " bytes";
+    EXPECT_TRUE(decoded.error().abort);
+    EXPECT_EQ(decoded.error().message.rfind("bitweave internal error: malformed token stream", 0), 0u)
+        << decoded.error().message;
+  }
+  bytes.push_back(0);
+  auto trailing = decode(bytes);
+  ASSERT_FALSE(trailing.ok());
+  EXPECT_NE(trailing.error().message.find("trailing bytes"), std::string::npos);
+}
+
+TEST(WireTest, CorruptFieldsAreRefused) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {"tag", {1, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0}, "unknown token tag 4"},
+      {"raw flag", {1, 0, 0, 0, 0, 0, 0, 0, 0, 2, 1, 0, 0, 0, 'x'}, "bad raw flag"},
+      {"spacing", {1, 0, 0, 0, 1, 0, 0, 0, 0, '+', 2}, "bad spacing"},
+      {"delimiter", {1, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 0, 0, 0}, "bad delimiter"},
+      {"empty ident", {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "empty identifier"},
+      {"length past the end", {1, 0, 0, 0, 2, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, '1'}, "truncated literal"},
+      // Counts that the remaining bytes cannot hold are refused before
+      // anything is reserved.
+      {"top count", {0xff, 0xff, 0xff, 0xff, 1, 0, 0, 0, 0, '+', 0}, "tree count too large"},
+      {"group count", {1, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0x7f}, "group child count too large"},
+      {"name cut short", {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 'a', 'b'}, "truncated identifier"},
+      {"second tree cut short", {2, 0, 0, 0, 3, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0}, "truncated token"},
+  };
+  for (const Case& c : cases) {
+    auto decoded = decode(c.bytes);
+    ASSERT_FALSE(decoded.ok()) << c.name;
+    EXPECT_TRUE(decoded.error().abort) << c.name;
+    EXPECT_NE(decoded.error().message.find(c.fault), std::string::npos)
+        << c.name << ": " << decoded.error().message;
+  }
+  EXPECT_FALSE(platform::wire::decode(nullptr, 4).ok());
+}
+
+TEST(WireTest, NestingLimitIsACompileErrorAtTheDeepGroup) {
+  auto deepest_allowed = decode(platform::wire::encode_stream(nested(platform::kMaxNesting)));
+  ASSERT_TRUE(deepest_allowed.ok()) << deepest_allowed.error().message;
+  EXPECT_TRUE(same(*deepest_allowed, nested(platform::kMaxNesting)));
+
+  for (uint32_t depth : {platform::kMaxNesting + 1, 5000u}) {
+    auto decoded = decode(platform::wire::encode_stream(nested(depth)));
+    ASSERT_FALSE(decoded.ok()) << depth;
+    EXPECT_FALSE(decoded.error().abort);
+    EXPECT_EQ(decoded.error().message, "nesting of delimiters is deeper than 256 levels");
+    EXPECT_EQ(decoded.error().first, Span{platform::kMaxNesting + 1});
+    EXPECT_EQ(decoded.error().last, Span{platform::kMaxNesting + 1});
+  }
+}
+
+// Random and mutated buffers: the decoder must either accept or refuse,
+// never read out of bounds (the sanitizer build checks the "never").
+TEST(WireTest, RandomBytesAreHandled) {
+  uint64_t state = 0x9E3779B97F4A7C15ull;
+  auto random = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  auto check = [](const std::vector<uint8_t>& bytes) {
+    auto decoded = decode(bytes);
+    if (decoded.ok()) return;
+    const platform::Error& error = decoded.error();
+    bool malformed = error.abort && error.message.rfind("bitweave internal error: malformed", 0) == 0;
+    bool too_deep = !error.abort && error.message == platform::wire::kNestingMessage;
+    EXPECT_TRUE(malformed || too_deep) << error.message;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    std::vector<uint8_t> bytes(random() % 64);
+    for (uint8_t& byte : bytes) byte = static_cast<uint8_t>(random());
+    // Small counts keep most buffers past the first check.
+    if (bytes.size() >= 4 && round % 2 == 0) {
+      bytes[0] = static_cast<uint8_t>(bytes[0] % 4);
+      bytes[1] = bytes[2] = bytes[3] = 0;
+    }
+    check(bytes);
+  }
+  std::vector<uint8_t> valid = platform::wire::encode_stream(sample());
+  int accepted = 0;
+  for (size_t at = 0; at < valid.size(); ++at) {
+    for (uint8_t value : {uint8_t{0}, uint8_t{1}, uint8_t{3}, uint8_t{0x7f}, uint8_t{0xff}}) {
+      std::vector<uint8_t> mutated = valid;
+      mutated[at] = value;
+      check(mutated);
+      accepted += decode(mutated).ok() ? 1 : 0;
+    }
+  }
+  // Span ids and characters carry no constraint, so some mutations stay
+  // valid; the loop must have exercised both outcomes.
+  EXPECT_GT(accepted, 0);
+  EXPECT_LT(accepted, static_cast<int>(valid.size() * 5));
+}
+
+TEST(WireTest, AnswerEncoding) {
+  Expansion abort;
+  abort.aborted = true;
+  abort.message = "bitfield!: Must be used on struct";
+  std::vector<uint8_t> bytes = platform::wire::encode(abort);
+  std::vector<uint8_t> expected = {1, 33, 0, 0, 0};
+  expected.insert(expected.end(), abort.message.begin(), abort.message.end());
+  EXPECT_EQ(bytes, expected);
+
+  Expansion tokens;
+  tokens.tokens = sample();
+  bytes = platform::wire::encode(tokens);
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_EQ(bytes[0], 0);
+  auto decoded = platform::wire::decode(bytes.data() + 1, bytes.size() - 1);
+  ASSERT_TRUE(decoded.ok());
+  EXPECT_TRUE(same(*decoded, tokens.tokens));
+}
+
+struct Answer {
+  int32_t code = -1;
+  std::vector<uint8_t> bytes;
+};
+
+Answer call(uint32_t kind, const std::vector<uint8_t>& args, const std::vector<uint8_t>& item) {
+  uint8_t* out = nullptr;
+  size_t out_len = 0;
+  Answer answer;
+  answer.code = bitweave_expand(kind, args.data(), args.size(), item.data(), item.size(), &out, &out_len);
+  if (answer.code == 0) {
+    answer.bytes.assign(out, out + out_len);
+    bitweave_free(out, out_len);
+  }
+  return answer;
+}
+
+std::string abort_message(const Answer& answer) {
+  if (answer.bytes.size() < 5 || answer.bytes[0] != 1) return "<not an abort>";
+  return std::string(answer.bytes.begin() + 5, answer.bytes.end());
+}
+
+TEST(FfiTest, MalformedInputAndUnknownKindAbort) {
+  std::vector<uint8_t> empty = platform::wire::encode_stream({});
+  Answer garbage = call(0, {7, 7}, empty);
+  ASSERT_EQ(garbage.code, 0);
+  EXPECT_EQ(abort_message(garbage).rfind("bitweave internal error: malformed token stream", 0), 0u)
+      << abort_message(garbage);
+
+  Answer unknown = call(9, empty, empty);
+  ASSERT_EQ(unknown.code, 0);
+  EXPECT_EQ(abort_message(unknown), "bitweave internal error: unknown macro kind 9");
+
+  uint8_t* out = nullptr;
+  EXPECT_NE(bitweave_expand(0, empty.data(), empty.size(), empty.data(), empty.size(), &out, nullptr), 0);
+}
+
+TEST(FfiTest, TooDeepInputBecomesCompileErrorTokens) {
+  std::vector<uint8_t> empty = platform::wire::encode_stream({});
+  Answer answer = call(1, empty, platform::wire::encode_stream(nested(300)));
+  ASSERT_EQ(answer.code, 0);
+  ASSERT_FALSE(answer.bytes.empty());
+  ASSERT_EQ(answer.bytes[0], 0);
+  auto tokens = platform::wire::decode(answer.bytes.data() + 1, answer.bytes.size() - 1);
+  ASSERT_TRUE(tokens.ok());
+  EXPECT_EQ(platform::to_string(*tokens),
+            platform::to_string(platform::to_compile_error(
+                platform::error_at(Span{257}, "nesting of delimiters is deeper than 256 levels"))));
+  // The error sits at the first group past the limit.
+  EXPECT_EQ(tokens->front().span, Span{257});
+}
+
+TEST(FfiTest, UserErrorsComeBackAsTokensAndAbortsAsMessages) {
+  std::vector<uint8_t> empty = platform::wire::encode_stream({});
+  // `#[bitfield]` with no arguments aborts.
+  Answer no_args = call(0, empty, empty);
+  ASSERT_EQ(no_args.code, 0);
+  EXPECT_EQ(abort_message(no_args),
+            "bitfield! No arguments given, but need at least base data type (e.g. 'bitfield(u32)')");
+  // `#[bitfield(i32)]` is a compile error at `i32`, carried as tokens.
+  TokenStream args{platform::make_ident("i32", Span{1})};
+  Answer bad_base = call(0, platform::wire::encode_stream(args), empty);
+  ASSERT_EQ(bad_base.code, 0);
+  ASSERT_EQ(bad_base.bytes[0], 0);
+  auto tokens = platform::wire::decode(bad_base.bytes.data() + 1, bad_base.bytes.size() - 1);
+  ASSERT_TRUE(tokens.ok());
+  EXPECT_NE(platform::to_string(*tokens).find("compile_error"), std::string::npos);
+  EXPECT_EQ(tokens->front().span, Span{1});
+}
+
+}  // namespace

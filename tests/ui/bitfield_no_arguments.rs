@@ -1,0 +1,7 @@
+use bitweave::bitfield;
+
+#[bitfield]
+pub struct Bare;
+
+#[bitfield()]
+pub struct Empty;
