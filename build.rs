@@ -58,13 +58,21 @@ fn main() {
         Ok(_) => "-O2",
     };
 
+    // Objects made by another compiler or other flags are all stale.
+    let command_line = format!("{} {} -std=c++20 {} -fPIC -pipe", cxx_program, cxx_prefix_args.join(" "), opt);
+    let stamp = obj_dir.join("command-line");
+    let same_command = fs::read_to_string(&stamp).map_or(false, |old| old == command_line);
+    if !same_command {
+        let _ = fs::remove_file(&stamp);
+    }
+
     let mut jobs = Vec::new();
     let mut objects = Vec::new();
     for source in &sources {
         let object = obj_dir.join(object_name(&src_dir, source));
         objects.push(object.clone());
         let fresh = match (modified(&object), modified(source)) {
-            (Some(obj), Some(src)) => obj > src && obj > newest_input,
+            (Some(obj), Some(src)) => same_command && obj > src && obj > newest_input,
             _ => false,
         };
         if !fresh {
@@ -153,6 +161,8 @@ fn main() {
         }
         fail(&format!("compiling the C++ core failed:{}", message));
     }
+
+    fs::write(&stamp, &command_line).expect("write the command-line stamp");
 
     // A fresh archive, so objects of deleted sources do not linger.
     let archive = out_dir.join("libbitweave_core.a");
