@@ -61,7 +61,7 @@ fn main() {
     // Objects made by another compiler or other flags are all stale.
     let command_line = format!("{} {} -std=c++20 {} -fPIC -pipe", cxx_program, cxx_prefix_args.join(" "), opt);
     let stamp = obj_dir.join("command-line");
-    let same_command = fs::read_to_string(&stamp).map_or(false, |old| old == command_line);
+    let same_command = fs::read_to_string(&stamp).is_ok_and(|old| old == command_line);
     if !same_command {
         let _ = fs::remove_file(&stamp);
     }

@@ -44,7 +44,7 @@ fn newest(dir: &Path, prefix: &str, suffix: &str) -> PathBuf {
             continue;
         }
         let modified = fs::metadata(&path).and_then(|m| m.modified()).unwrap_or(SystemTime::UNIX_EPOCH);
-        if best.as_ref().map_or(true, |(time, _)| modified > *time) {
+        if best.as_ref().is_none_or(|(time, _)| modified > *time) {
             best = Some((modified, path));
         }
     }

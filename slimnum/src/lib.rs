@@ -158,7 +158,7 @@ mod tests {
         assert_eq!(u12::extract_u16(0xFABC, 0).value(), 0xABC);
         assert_eq!(u12::extract_u16(0xFABC, 4).value(), 0xFAB);
         assert_eq!(u3::extract_u8(0b1110_0000, 5).value(), 0b111);
-        assert_eq!(u40::extract_u64(0x1234_5678_9ABC_DEF0, 12).value(), 0x4_5678_9ABC_D);
+        assert_eq!(u40::extract_u64(0x1234_5678_9ABC_DEF0, 12).value(), 0x45_6789_ABCD);
         assert_eq!(u127::extract_u128(u128::MAX, 1).value(), u128::MAX >> 1);
         assert_eq!(u7::extract_u128(0x7F << 121, 121).value(), 0x7F);
         // A source narrower than the storage type of the result.

@@ -12,6 +12,9 @@
 
 namespace bitfield {
 
+PLATFORM_DEFINE_VALUE(CustomType);
+PLATFORM_DEFINE_VALUE(FieldDefinition);
+
 using platform::Result;
 using platform::Status;
 using platform::TokenStream;
@@ -503,9 +506,11 @@ Result<FieldDefinition> parse_field(size_t built_in_size,
       }
       read_candidate = std::move(result_type).value();
       write_candidate = inner;
-      enum_type = CustomType{CustomType::Kind::Enum, inner};
+      enum_type.kind = CustomType::Kind::Enum;
+      enum_type.type = inner;
     } else {
-      enum_type = CustomType{CustomType::Kind::Enum, ty};
+      enum_type.kind = CustomType::Kind::Enum;
+      enum_type.type = ty;
     }
   }
 

@@ -32,12 +32,16 @@ struct ArrayInfo {
 // The kind of a field's type: built in (`bool`, `uN`, `iN`, odd `uN`) or a
 // user type `E` (for `Option<E>`, the inner `E`).
 struct CustomType {
+  PLATFORM_OUT_OF_LINE_VALUE(CustomType);
+
   enum class Kind : uint8_t { Absent, Enum };
   Kind kind = Kind::Absent;
   std::optional<platform::Type> type;  // present exactly for Enum
 };
 
 struct FieldDefinition {
+  PLATFORM_OUT_OF_LINE_VALUE(FieldDefinition);
+
   platform::TokenTree name;
   std::vector<BitRange> bit_ranges;  // of element 0 for an array
   std::optional<ArrayInfo> array;

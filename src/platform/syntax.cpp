@@ -17,6 +17,19 @@
 
 namespace platform {
 
+PLATFORM_DEFINE_VALUE(GenericArgument);
+PLATFORM_DEFINE_VALUE(PathArguments);
+PLATFORM_DEFINE_VALUE(PathSegment);
+PLATFORM_DEFINE_VALUE(Path);
+PLATFORM_DEFINE_VALUE(Type);
+PLATFORM_DEFINE_VALUE(Expr);
+PLATFORM_DEFINE_VALUE(Meta);
+PLATFORM_DEFINE_VALUE(Attribute);
+PLATFORM_DEFINE_VALUE(Field);
+PLATFORM_DEFINE_VALUE(Fields);
+PLATFORM_DEFINE_VALUE(Variant);
+PLATFORM_DEFINE_VALUE(Item);
+
 // ---------------------------------------------------------------- cursor
 
 ParseStream::ParseStream(const TokenStream& tokens, Span scope)

@@ -101,6 +101,8 @@ struct Type;
 struct Expr;
 
 struct GenericArgument {
+  PLATFORM_OUT_OF_LINE_VALUE(GenericArgument);
+
   enum class Kind : uint8_t { Lifetime, Type, Const, AssocType, AssocConst,
                               Constraint };
   Kind kind = Kind::Type;
@@ -109,6 +111,8 @@ struct GenericArgument {
 };
 
 struct PathArguments {
+  PLATFORM_OUT_OF_LINE_VALUE(PathArguments);
+
   enum class Kind : uint8_t { None, AngleBracketed, Parenthesized };
   Kind kind = Kind::None;
   bool turbofish = false;  // `::<…>`
@@ -117,11 +121,15 @@ struct PathArguments {
 };
 
 struct PathSegment {
+  PLATFORM_OUT_OF_LINE_VALUE(PathSegment);
+
   TokenTree ident;
   PathArguments arguments;
 };
 
 struct Path {
+  PLATFORM_OUT_OF_LINE_VALUE(Path);
+
   bool leading_colon = false;
   std::vector<PathSegment> segments;
   TokenStream tokens;
@@ -131,6 +139,8 @@ struct Path {
 };
 
 struct Type {
+  PLATFORM_OUT_OF_LINE_VALUE(Type);
+
   enum class Kind : uint8_t {
     Path,        // `a::B<C>`, also `<T as Trait>::X` (with `qself`)
     Array,       // `[T; N]`
@@ -157,6 +167,8 @@ struct Type {
 };
 
 struct Expr {
+  PLATFORM_OUT_OF_LINE_VALUE(Expr);
+
   enum class Kind : uint8_t {
     Lit, Path, Unary, Binary, Range, Assign, Cast, Call, MethodCall, Field,
     Index, Paren, Array, Tuple, Block, Macro, Group, Other,
@@ -168,6 +180,8 @@ struct Expr {
 };
 
 struct Meta {
+  PLATFORM_OUT_OF_LINE_VALUE(Meta);
+
   enum class Kind : uint8_t { Path, List, NameValue };
   Kind kind = Kind::Path;
   Path path;
@@ -181,6 +195,8 @@ struct Meta {
 };
 
 struct Attribute {
+  PLATFORM_OUT_OF_LINE_VALUE(Attribute);
+
   bool inner = false;  // `#![…]`
   Meta meta;
   TokenStream tokens;  // the whole `#[…]`
@@ -197,6 +213,8 @@ struct Generics {
 };
 
 struct Field {
+  PLATFORM_OUT_OF_LINE_VALUE(Field);
+
   std::vector<Attribute> attrs;
   Visibility vis;
   std::optional<TokenTree> ident;  // absent in a tuple struct
@@ -205,6 +223,8 @@ struct Field {
 };
 
 struct Fields {
+  PLATFORM_OUT_OF_LINE_VALUE(Fields);
+
   enum class Kind : uint8_t { Named, Unnamed, Unit };
   Kind kind = Kind::Unit;
   std::vector<Field> fields;
@@ -212,6 +232,8 @@ struct Fields {
 };
 
 struct Variant {
+  PLATFORM_OUT_OF_LINE_VALUE(Variant);
+
   std::vector<Attribute> attrs;
   TokenTree ident;
   Fields fields;
@@ -221,6 +243,8 @@ struct Variant {
 
 // A struct, enum or union definition.
 struct Item {
+  PLATFORM_OUT_OF_LINE_VALUE(Item);
+
   enum class Kind : uint8_t { Struct, Enum, Union };
   Kind kind = Kind::Struct;
   std::vector<Attribute> attrs;

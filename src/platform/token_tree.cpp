@@ -4,6 +4,8 @@
 
 namespace platform {
 
+PLATFORM_DEFINE_VALUE(TokenTree);
+
 TokenTree make_ident(std::string_view name, Span span) {
   TokenTree tree;
   tree.kind = TokenKind::Ident;

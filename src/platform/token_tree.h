@@ -33,10 +33,31 @@ enum class Spacing : uint8_t { Alone, Joint };
 // `None` is the invisible delimiter that macro_rules uses for `$x:ty` etc.
 enum class Delimiter : uint8_t { Parenthesis, Brace, Bracket, None };
 
+// Declares the special members of a value type out of line. Token trees
+// and syntax nodes nest deeply (a type holds paths holding types); compiled
+// inline, their copies and destructors cost every file that touches them
+// seconds of build time, so each is compiled once, beside its type.
+#define PLATFORM_OUT_OF_LINE_VALUE(T) \
+  T();                                \
+  T(const T&);                        \
+  T(T&&) noexcept;                    \
+  T& operator=(const T&);             \
+  T& operator=(T&&) noexcept;         \
+  ~T()
+#define PLATFORM_DEFINE_VALUE(T)                      \
+  T::T() = default;                                   \
+  T::T(const T&) = default;                           \
+  T::T(T&&) noexcept = default;                       \
+  T& T::operator=(const T&) = default;                \
+  T& T::operator=(T&&) noexcept = default;            \
+  T::~T() = default
+
 struct TokenTree;
 using TokenStream = std::vector<TokenTree>;
 
 struct TokenTree {
+  PLATFORM_OUT_OF_LINE_VALUE(TokenTree);
+
   TokenKind kind = TokenKind::Ident;
   Span span = call_site;
   // Ident: the name without any `r#`; Literal: the text exactly as written
