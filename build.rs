@@ -49,11 +49,13 @@ fn main() {
     let cxx_program = cxx_words.next().unwrap_or("c++").to_string();
     let cxx_prefix_args: Vec<String> = cxx_words.map(str::to_string).collect();
 
-    // The core follows the optimisation level cargo asks for (a dev build
-    // compiles the host's proc macros unoptimised; so does this), at most -O2.
+    // The core follows the optimisation level cargo asks for, at most -O2,
+    // but never below -O1: a dev build compiles the host's proc macros
+    // unoptimised, and the core at -O0 expands four to six times slower, which
+    // every user pays on every build, while -O1 costs the clean build of
+    // this crate only a tenth more compile time.
     let opt = match env::var("OPT_LEVEL").as_deref() {
-        Ok("0") | Err(_) => "-O0",
-        Ok("1") => "-O1",
+        Ok("0") | Ok("1") | Err(_) => "-O1",
         Ok("s") | Ok("z") => "-Os",
         Ok(_) => "-O2",
     };

@@ -4,13 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "bitfield/mod.h"
 #include "platform/error.h"
+#include "platform/function_ref.h"
 #include "platform/syntax.h"
 #include "platform/token_tree.h"
 
@@ -77,7 +77,7 @@ struct ArgumentParser {
   size_t n = 0;  // Number…RangeOpen, BitRange (start), StrideValue
   size_t m = 0;  // BitRange (end, inclusive)
 
-  using OnArgument = std::function<platform::Status(
+  using OnArgument = platform::FunctionRef<platform::Status(
       const ArgumentParser& state, bool in_array, uint32_t group_number)>;
 
   static platform::Status parse_argument_tokens(

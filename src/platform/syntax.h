@@ -16,13 +16,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/function_ref.h"
 #include "platform/int128.h"
 #include "platform/token_tree.h"
 
@@ -293,7 +293,7 @@ Status require_list(const Meta& meta);
 // `,`. A trailing comma is allowed; an empty list calls nothing.
 Status parse_argument_list(
     const TokenStream& tokens,
-    const std::function<Status(const Path&, ParseStream&)>& on_argument);
+    FunctionRef<Status(const Path&, ParseStream&)> on_argument);
 
 // ---------------------------------------------------------------- literals
 

@@ -720,6 +720,130 @@ TEST(SyntaxItem, Errors) {
   }
 }
 
+// -------------------------------------------------------- invisible groups
+
+// Tokens as macro_rules hands them on: `__g(…)` stands for the invisible
+// group that a `$vis`, `$m:meta` or `$t:ty` fragment arrives in.
+TokenStream invisible_groups(const TokenStream& tokens) {
+  TokenStream out;
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const TokenTree& t = tokens[i];
+    if (t.is_ident("__g") && i + 1 < tokens.size() &&
+        tokens[i + 1].is_group()) {
+      out.push_back(
+          make_group(Delimiter::None, invisible_groups(tokens[++i].stream)));
+    } else {
+      out.push_back(t);
+      if (t.is_group()) out.back().stream = invisible_groups(t.stream);
+    }
+  }
+  return out;
+}
+
+TokenStream with_invisible(std::string_view text) {
+  Result<TokenStream> lexed = lex_call_site(text);
+  EXPECT_TRUE(lexed.ok()) << text;
+  return lexed.ok() ? invisible_groups(*lexed) : TokenStream{};
+}
+
+TEST(SyntaxInvisible, VisibilityGroupIsTakenWholeAndKept) {
+  const char* cases[] = {"", "pub", "pub(crate)", "pub(in a::b)"};
+  for (const char* vis : cases) {
+    SCOPED_TRACE(vis);
+    std::string held = "__g(" + std::string(vis) + ")";
+    TokenStream tokens = with_invisible(
+        held + " struct S { #[doc = \"a\"] " + held + " a: u8, " + held +
+        " b: __g(u8) }");
+    Result<Item> item = parse_item(tokens);
+    ASSERT_TRUE(item.ok()) << item.error().message;
+    ASSERT_EQ(item->vis.tokens.size(), 1u);
+    EXPECT_EQ(item->vis.tokens[0].delimiter, Delimiter::None);
+    EXPECT_EQ(to_string(item->vis.tokens[0].stream), printed(vis));
+    EXPECT_EQ(item->ident.text, "S");
+    ASSERT_EQ(item->fields.fields.size(), 2u);
+    for (const Field& field : item->fields.fields) {
+      ASSERT_EQ(field.vis.tokens.size(), 1u);
+      EXPECT_EQ(to_string(field.vis.tokens[0].stream), printed(vis));
+    }
+    EXPECT_EQ(item->fields.fields[0].ident->text, "a");
+    EXPECT_EQ(item->fields.fields[1].ty.kind, Type::Kind::Group);
+  }
+}
+
+TEST(SyntaxInvisible, GroupThatIsNoVisibilityIsLeftInPlace) {
+  // A tuple field's `$t:ty` is the type, with or without a `$vis` before.
+  Result<Item> tuple =
+      parse_item(with_invisible("struct T(__g(u8), __g(pub) __g(u16));"));
+  ASSERT_TRUE(tuple.ok()) << tuple.error().message;
+  const auto& f = tuple->fields.fields;
+  ASSERT_EQ(f.size(), 2u);
+  EXPECT_TRUE(f[0].vis.tokens.empty());
+  EXPECT_EQ(f[0].ty.kind, Type::Kind::Group);
+  EXPECT_EQ(to_string(f[1].vis.tokens), "pub");
+  EXPECT_EQ(f[1].ty.kind, Type::Kind::Group);
+  EXPECT_EQ(to_string(f[1].ty.tokens), "u16");
+
+  const char* refused[] = {"__g(u8) struct S;", "__g(pub struct) S;",
+                           "__g(pub) __g(u8) struct S;"};
+  for (const char* text : refused) {
+    SCOPED_TRACE(text);
+    Result<Item> item = parse_item(with_invisible(text));
+    ASSERT_FALSE(item.ok());
+    EXPECT_EQ(item.error().message, "expected `struct`, `enum` or `union`");
+  }
+}
+
+TEST(SyntaxInvisible, NestedGroupsAreBounded) {
+  Result<Item> two =
+      parse_item(with_invisible("__g(__g(pub)) enum E { __g() A }"));
+  ASSERT_TRUE(two.ok()) << two.error().message;
+  EXPECT_EQ(to_string(two->vis.tokens), "pub");
+  ASSERT_EQ(two->variants.size(), 1u);
+  EXPECT_EQ(two->variants[0].ident.text, "A");
+
+  // Deeper than the lexer nests, as only generated tokens can be.
+  TokenStream vis = with_invisible("pub");
+  for (int i = 0; i < 300; ++i) vis = {make_group(Delimiter::None, vis)};
+  TokenStream tokens = vis;
+  append(tokens, with_invisible("struct S;"));
+  Result<Item> item = parse_item(tokens);
+  ASSERT_FALSE(item.ok());
+  EXPECT_EQ(item.error().message, "nesting is deeper than 256 levels");
+}
+
+TEST(SyntaxInvisible, MetaGroupInsideAnAttribute) {
+  TokenStream tokens = with_invisible(
+      "#[__g(derive(Clone, Copy))] #[__g(doc = \"text\")] "
+      "#[__g(__g(bits(0..=3, rw)))] #[__g(cfg)] struct S;");
+  Result<Item> item = parse_item(tokens);
+  ASSERT_TRUE(item.ok()) << item.error().message;
+  const auto& a = item->attrs;
+  ASSERT_EQ(a.size(), 4u);
+  EXPECT_TRUE(a[0].path().is_ident("derive"));
+  EXPECT_EQ(a[0].meta.kind, Meta::Kind::List);
+  EXPECT_EQ(to_string(a[0].meta.list_tokens), "Clone, Copy");
+  EXPECT_EQ(to_string(a[0].meta.tokens), "derive(Clone, Copy)");
+  EXPECT_TRUE(require_list(a[0].meta).ok());
+  EXPECT_TRUE(a[1].path().is_ident("doc"));
+  EXPECT_EQ(a[1].meta.kind, Meta::Kind::NameValue);
+  EXPECT_EQ(to_string(a[1].meta.value_tokens), "\"text\"");
+  EXPECT_TRUE(a[2].path().is_ident("bits"));
+  EXPECT_EQ(to_string(a[2].meta.list_tokens), "0..=3, rw");
+  EXPECT_TRUE(a[3].path().is_ident("cfg"));
+  EXPECT_EQ(a[3].meta.kind, Meta::Kind::Path);
+  // The attribute itself still holds the group it was written with.
+  EXPECT_EQ(a[0].tokens[1].stream[0].delimiter, Delimiter::None);
+
+  Result<Item> bad =
+      parse_item(with_invisible("#[__g(derive(Clone)) x] struct S;"));
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.error().message, "expected identifier");
+  Result<Item> trailing =
+      parse_item(with_invisible("#[__g(doc = \"a\" x)] struct S;"));
+  ASSERT_TRUE(trailing.ok()) << trailing.error().message;
+  EXPECT_EQ(to_string(trailing->attrs[0].meta.value_tokens), "\"a\" x");
+}
+
 // ---------------------------------------------------------------- argument lists
 
 TEST(SyntaxArgumentList, EntriesReachTheCallback) {

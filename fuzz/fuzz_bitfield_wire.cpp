@@ -1,0 +1,14 @@
+// libFuzzer entry of the `fuzz_bitfield_wire` target; the body is in targets.h.
+#include <cstdio>
+#include <cstdlib>
+
+#include "targets.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string fault = fuzz::run_target("fuzz_bitfield_wire", data, size);
+  if (!fault.empty()) {
+    std::fprintf(stderr, "fuzz_bitfield_wire: %s\n", fault.c_str());
+    std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,434 @@
+// Expressions, kept mostly as tokens (the macros look only into literals,
+// arrays and groups), and the values of integer literals.
+#include "platform/syntax.h"
+
+#include <array>
+#include <utility>
+
+#include "platform/syntax_internal.h"
+
+namespace platform {
+
+using namespace syntax_internal;
+
+namespace {
+
+// ---------------------------------------------------------------- expressions
+
+enum class OpKind : uint8_t { Binary, Assign, Range, Cast, Stop };
+
+struct BinaryOp {
+  std::string_view text;
+  int prec;
+  OpKind kind;
+};
+
+constexpr int kAssignPrec = 1;
+constexpr int kRangePrec = 2;
+constexpr int kCastPrec = 12;
+
+// Longest spellings first, so `<<=` is not read as `<`.
+constexpr BinaryOp kCastOp = {"as", kCastPrec, OpKind::Cast};
+
+constexpr std::array<BinaryOp, 34> kBinaryOps = {{
+    {"<<=", kAssignPrec, OpKind::Assign}, {">>=", kAssignPrec, OpKind::Assign},
+    {"..=", kRangePrec, OpKind::Range},   {"...", kRangePrec, OpKind::Range},
+    {"=>", 0, OpKind::Stop},              {"->", 0, OpKind::Stop},
+    {"..", kRangePrec, OpKind::Range},    {"||", 3, OpKind::Binary},
+    {"&&", 4, OpKind::Binary},            {"==", 5, OpKind::Binary},
+    {"!=", 5, OpKind::Binary},            {"<=", 5, OpKind::Binary},
+    {">=", 5, OpKind::Binary},            {"<<", 9, OpKind::Binary},
+    {">>", 9, OpKind::Binary},            {"+=", kAssignPrec, OpKind::Assign},
+    {"-=", kAssignPrec, OpKind::Assign},  {"*=", kAssignPrec, OpKind::Assign},
+    {"/=", kAssignPrec, OpKind::Assign},  {"%=", kAssignPrec, OpKind::Assign},
+    {"^=", kAssignPrec, OpKind::Assign},  {"&=", kAssignPrec, OpKind::Assign},
+    {"|=", kAssignPrec, OpKind::Assign},  {"=", kAssignPrec, OpKind::Assign},
+    {"<", 5, OpKind::Binary},             {">", 5, OpKind::Binary},
+    {"|", 6, OpKind::Binary},             {"^", 7, OpKind::Binary},
+    {"&", 8, OpKind::Binary},             {"+", 10, OpKind::Binary},
+    {"-", 10, OpKind::Binary},            {"*", 11, OpKind::Binary},
+    {"/", 11, OpKind::Binary},            {"%", 11, OpKind::Binary},
+}};
+
+const BinaryOp* peek_binary_op(const ParseStream& in) {
+  if (in.peek_ident("as")) return &kCastOp;
+  const TokenTree* t = in.peek();
+  if (t == nullptr || !t->is_punct()) return nullptr;
+  for (const BinaryOp& op : kBinaryOps) {
+    if (op.text[0] != t->punct_char()) continue;
+    if (in.peek_op(op.text)) return &op;
+  }
+  return nullptr;
+}
+
+// Whether a range `a..` has an end expression.
+bool peek_range_end(const ParseStream& in) {
+  const TokenTree* t = in.peek();
+  if (t == nullptr) return false;
+  if (!t->is_punct()) return !t->is_ident("as");
+  if (in.peek_op("=>")) return false;
+  switch (t->punct_char()) {
+    case '-': case '!': case '*': case '&': case '|': case '<': case '#':
+      return true;
+    case ':':
+      return peek_path_sep(in);
+    case '\'':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Comma-separated expressions with an optional trailing comma, to the end.
+Result<std::vector<Expr>> parse_expr_list(ParseStream& in) {
+  std::vector<Expr> elems;
+  while (!in.at_end()) {
+    ASSIGN_OR_RETURN(Expr e, parse_expr(in));
+    elems.push_back(std::move(e));
+    if (in.at_end()) break;
+    RETURN_IF_ERROR(in.expect_punct(','));
+  }
+  return elems;
+}
+
+// `if`/`match`/`while`/`for` heads are kept as tokens up to their block.
+Status skip_to_block(ParseStream& in) {
+  while (!in.peek_group(Delimiter::Brace)) {
+    if (in.at_end() || in.peek_punct(',') || in.peek_punct(';'))
+      return in.expected("`{`");
+    in.step();
+  }
+  in.step();
+  return ok_status();
+}
+
+Result<Expr> parse_primary(ParseStream& in) {
+  ParseStream start = in.fork();
+  Expr e;
+  const TokenTree* t = in.peek();
+  if (t == nullptr) return in.expected("expression");
+
+  if (t->is_literal()) {
+    e.kind = Expr::Kind::Lit;
+    e.lit = in.step();
+  } else if (t->is_ident("true") || t->is_ident("false")) {
+    e.kind = Expr::Kind::Lit;
+    e.lit = in.step();
+  } else if (t->is_group()) {
+    ParseStream inner = enter(in.step(), in.depth);
+    switch (t->delimiter) {
+      case Delimiter::None: {
+        ASSIGN_OR_RETURN(Expr elem, parse_expr(inner));
+        RETURN_IF_ERROR(inner.expect_end());
+        e.kind = Expr::Kind::Group;
+        e.elems.push_back(std::move(elem));
+        break;
+      }
+      case Delimiter::Parenthesis: {
+        e.kind = Expr::Kind::Tuple;
+        if (inner.at_end()) break;
+        ASSIGN_OR_RETURN(Expr first, parse_expr(inner));
+        if (inner.at_end()) {
+          e.kind = Expr::Kind::Paren;
+          e.elems.push_back(std::move(first));
+          break;
+        }
+        RETURN_IF_ERROR(inner.expect_punct(','));
+        ASSIGN_OR_RETURN(e.elems, parse_expr_list(inner));
+        e.elems.insert(e.elems.begin(), std::move(first));
+        break;
+      }
+      case Delimiter::Bracket: {
+        e.kind = Expr::Kind::Array;
+        if (inner.at_end()) break;
+        ASSIGN_OR_RETURN(Expr first, parse_expr(inner));
+        if (inner.peek_punct(';')) {
+          // `[x; n]` has no element list to offer.
+          inner.step();
+          RETURN_IF_ERROR(parse_expr(inner));
+          RETURN_IF_ERROR(inner.expect_end());
+          e.kind = Expr::Kind::Other;
+          break;
+        }
+        if (!inner.at_end()) RETURN_IF_ERROR(inner.expect_punct(','));
+        ASSIGN_OR_RETURN(e.elems, parse_expr_list(inner));
+        e.elems.insert(e.elems.begin(), std::move(first));
+        break;
+      }
+      case Delimiter::Brace:
+        e.kind = Expr::Kind::Block;
+        break;
+    }
+  } else if ((t->is_ident("unsafe") || t->is_ident("const") ||
+              t->is_ident("loop")) &&
+             in.peek(1) != nullptr && in.peek(1)->is_group() &&
+             in.peek(1)->delimiter == Delimiter::Brace) {
+    in.step();
+    in.step();
+    e.kind = Expr::Kind::Other;
+  } else if (t->is_ident("async")) {
+    in.step();
+    if (in.peek_ident("move")) in.step();
+    RETURN_IF_ERROR(in.expect_group(Delimiter::Brace));
+    e.kind = Expr::Kind::Other;
+  } else if (t->is_ident("if")) {
+    while (true) {
+      in.step();
+      RETURN_IF_ERROR(skip_to_block(in));
+      if (!in.peek_ident("else")) break;
+      in.step();
+      if (in.peek_ident("if")) continue;
+      RETURN_IF_ERROR(in.expect_group(Delimiter::Brace));
+      break;
+    }
+    e.kind = Expr::Kind::Other;
+  } else if (t->is_ident("match") || t->is_ident("while") ||
+             t->is_ident("for")) {
+    in.step();
+    RETURN_IF_ERROR(skip_to_block(in));
+    e.kind = Expr::Kind::Other;
+  } else if (t->is_punct('<') || in.peek_plain_ident() ||
+             peek_path_keyword(in) || peek_path_sep(in)) {
+    if (t->is_punct('<')) {
+      RETURN_IF_ERROR(parse_qualified_path(in, PathStyle::Expr));
+    } else {
+      RETURN_IF_ERROR(parse_path_styled(in, PathStyle::Expr));
+    }
+    e.kind = Expr::Kind::Path;
+    const TokenTree* after = in.peek(1);
+    if (in.peek_punct('!') && !in.peek_op("!=") && after != nullptr &&
+        after->is_group() && after->delimiter != Delimiter::None) {
+      in.step();
+      in.step();
+      e.kind = Expr::Kind::Macro;
+    } else if (in.peek_group(Delimiter::Brace)) {
+      // A struct literal `Point { x: 1 }`.
+      in.step();
+      e.kind = Expr::Kind::Other;
+    }
+  } else {
+    return in.expected("expression");
+  }
+  e.tokens = in.since(start);
+  return e;
+}
+
+// Calls, method calls, fields, indexing and `?` after a primary.
+Result<Expr> parse_postfix(ParseStream& in) {
+  ParseStream start = in.fork();
+  ASSIGN_OR_RETURN(Expr e, parse_primary(in));
+  bool changed = false;
+  while (true) {
+    if (in.peek_group(Delimiter::Parenthesis)) {
+      ParseStream inner = enter(in.step(), in.depth);
+      RETURN_IF_ERROR(parse_expr_list(inner));
+      e.kind = Expr::Kind::Call;
+    } else if (in.peek_group(Delimiter::Bracket)) {
+      ParseStream inner = enter(in.step(), in.depth);
+      RETURN_IF_ERROR(parse_expr(inner));
+      RETURN_IF_ERROR(inner.expect_end());
+      e.kind = Expr::Kind::Index;
+    } else if (in.peek_punct('?')) {
+      in.step();
+      e.kind = Expr::Kind::Other;
+    } else if (in.peek_punct('.') && !in.peek_op("..")) {
+      in.step();
+      const TokenTree* member = in.peek();
+      if (member != nullptr && member->is_literal()) {
+        in.step();
+        e.kind = Expr::Kind::Field;
+      } else if (in.peek_ident("await")) {
+        in.step();
+        e.kind = Expr::Kind::Other;
+      } else {
+        RETURN_IF_ERROR(in.parse_ident());
+        bool method = false;
+        if (peek_path_sep(in) && in.peek_punct('<', 2)) {
+          in.step();
+          in.step();
+          in.step();
+          RETURN_IF_ERROR(parse_angle_args(in));
+          if (!in.peek_group(Delimiter::Parenthesis))
+            return in.expected("(");
+        }
+        if (in.peek_group(Delimiter::Parenthesis)) {
+          ParseStream inner = enter(in.step(), in.depth);
+          RETURN_IF_ERROR(parse_expr_list(inner));
+          method = true;
+        }
+        e.kind = method ? Expr::Kind::MethodCall : Expr::Kind::Field;
+      }
+    } else {
+      break;
+    }
+    changed = true;
+  }
+  if (changed) {
+    e.lit.reset();
+    e.elems.clear();
+    e.tokens = in.since(start);
+  }
+  return e;
+}
+
+// Prefix operators loop; each one still counts as a level, so a chain of
+// them is refused at the same depth as nested groups would be.
+Result<Expr> parse_unary(ParseStream& in) {
+  ParseStream start = in.fork();
+  uint32_t prefixes = 0;
+  while (true) {
+    bool prefix = false;
+    if (in.peek_punct('-') || in.peek_punct('!') || in.peek_punct('*')) {
+      in.step();
+      prefix = true;
+    } else if (in.peek_punct('&')) {
+      in.step();
+      if (in.peek_ident("mut")) in.step();
+      prefix = true;
+    }
+    if (!prefix) break;
+    ++prefixes;
+    ++in.depth;
+    if (in.depth > kMaxParseDepth) {
+      Error error = too_deep(in);
+      in.depth -= prefixes;
+      return error;
+    }
+  }
+  Result<Expr> operand = parse_postfix(in);
+  in.depth -= prefixes;
+  if (!operand.ok() || prefixes == 0) return operand;
+  Expr e;
+  e.kind = Expr::Kind::Unary;
+  e.tokens = in.since(start);
+  return e;
+}
+
+// Precedence climbing: operators at `min_prec` or tighter join the left
+// operand in a loop; only the right operand recurses, at a higher level.
+Result<Expr> parse_binary(ParseStream& in, int min_prec) {
+  ParseStream start = in.fork();
+  Expr lhs;
+  bool joined = false;
+  Expr::Kind kind = Expr::Kind::Other;
+  if (min_prec <= kRangePrec && (in.peek_op("..=") || in.peek_op(".."))) {
+    // `..b` and `..`
+    size_t n = in.peek_op("..=") || in.peek_op("...") ? 3 : 2;
+    for (size_t i = 0; i < n; ++i) in.step();
+    if (peek_range_end(in)) RETURN_IF_ERROR(parse_binary(in, kRangePrec + 1));
+    joined = true;
+    kind = Expr::Kind::Range;
+  } else {
+    ASSIGN_OR_RETURN(lhs, parse_unary(in));
+  }
+  while (true) {
+    const BinaryOp* op = peek_binary_op(in);
+    if (op == nullptr || op->kind == OpKind::Stop || op->prec < min_prec)
+      break;
+    if (op->kind == OpKind::Cast) {
+      in.step();
+      RETURN_IF_ERROR(parse_type_opts(in, false));
+      kind = Expr::Kind::Cast;
+    } else {
+      for (size_t i = 0; i < op->text.size(); ++i) in.step();
+      if (op->kind == OpKind::Range) {
+        if (peek_range_end(in))
+          RETURN_IF_ERROR(parse_binary(in, kRangePrec + 1));
+        kind = Expr::Kind::Range;
+      } else if (op->kind == OpKind::Assign) {
+        // Right-associative, so `a = b = c` nests: count the level.
+        DepthGuard guard(in);
+        if (guard.exceeded()) return too_deep(in);
+        RETURN_IF_ERROR(parse_binary(in, kAssignPrec));
+        kind = Expr::Kind::Assign;
+      } else {
+        RETURN_IF_ERROR(parse_binary(in, op->prec + 1));
+        kind = Expr::Kind::Binary;
+      }
+    }
+    joined = true;
+    // A range takes no further range operator.
+    if (kind == Expr::Kind::Range && min_prec <= kRangePrec) {
+      const BinaryOp* next = peek_binary_op(in);
+      if (next != nullptr && next->kind == OpKind::Range) break;
+    }
+  }
+  if (!joined) return lhs;
+  Expr e;
+  e.kind = kind;
+  e.tokens = in.since(start);
+  return e;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- parsers
+
+Result<Expr> parse_expr(ParseStream& in) {
+  DepthGuard guard(in);
+  if (guard.exceeded()) return too_deep(in);
+  return parse_binary(in, kAssignPrec);
+}
+
+Result<std::vector<Expr>> parse_array_expr(const TokenTree& tree) {
+  const TokenTree* group = &tree;
+  // An array passed on as `$e:expr` is wrapped in an invisible group.
+  if (group->is_group() && group->delimiter == Delimiter::None &&
+      group->stream.size() == 1)
+    group = &group->stream[0];
+  if (!group->is_group() || group->delimiter != Delimiter::Bracket)
+    return error_at(tree.span, "expected square brackets");
+  ParseStream inner = enter(*group, 0);
+  return parse_expr_list(inner);
+}
+
+// ---------------------------------------------------------------- literals
+
+std::optional<u128> int_literal_value(const TokenTree& lit) {
+  if (!lit.is_literal()) return std::nullopt;
+  std::string_view text = lit.text;
+  if (text.empty() || text[0] < '0' || text[0] > '9') return std::nullopt;
+  unsigned radix = 10;
+  if (text.size() > 2 && text[0] == '0') {
+    switch (text[1]) {
+      case 'x': radix = 16; break;
+      case 'o': radix = 8; break;
+      case 'b': radix = 2; break;
+      default: break;
+    }
+    if (radix != 10) text.remove_prefix(2);
+  }
+  u128 value = 0;
+  bool any_digit = false;
+  size_t i = 0;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '_') continue;
+    unsigned digit;
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<unsigned>(c - '0');
+    } else if (c >= 'a' && c <= 'f') {
+      digit = static_cast<unsigned>(c - 'a' + 10);
+    } else if (c >= 'A' && c <= 'F') {
+      digit = static_cast<unsigned>(c - 'A' + 10);
+    } else {
+      break;
+    }
+    if (digit >= radix) break;
+    if (value > (~u128{0} - digit) / radix) return std::nullopt;
+    value = value * radix + digit;
+    any_digit = true;
+  }
+  if (!any_digit) return std::nullopt;
+  std::string_view suffix = text.substr(i);
+  if (suffix.empty()) return value;
+  static constexpr std::array<std::string_view, 12> kSuffixes = {
+      "u8", "u16", "u32", "u64", "u128", "usize",
+      "i8", "i16", "i32", "i64", "i128", "isize"};
+  for (std::string_view s : kSuffixes) {
+    if (s == suffix) return value;
+  }
+  return std::nullopt;
+}
+
+}  // namespace platform

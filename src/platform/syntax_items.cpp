@@ -1,0 +1,307 @@
+// Attributes, metas, visibility, fields and items; the whole-input and text
+// entry points; argument lists.
+#include "platform/syntax.h"
+
+#include <utility>
+
+#include "platform/lexer.h"
+#include "platform/syntax_internal.h"
+
+namespace platform {
+
+using namespace syntax_internal;
+
+namespace {
+
+// ---------------------------------------------------------------- items
+
+// { attrs vis name: Type, ... }  or  ( attrs vis Type, ... )
+Result<Fields> parse_fields(ParseStream& in, bool named) {
+  Fields fields;
+  fields.kind = named ? Fields::Kind::Named : Fields::Kind::Unnamed;
+  ASSIGN_OR_RETURN(const TokenTree* group,
+                   in.expect_group(named ? Delimiter::Brace
+                                         : Delimiter::Parenthesis));
+  fields.tokens.push_back(*group);
+  ParseStream inner = enter(*group, in.depth);
+  while (!inner.at_end()) {
+    ParseStream start = inner.fork();
+    Field field;
+    ASSIGN_OR_RETURN(field.attrs, parse_outer_attributes(inner));
+    ASSIGN_OR_RETURN(field.vis, parse_visibility(inner));
+    if (named) {
+      ASSIGN_OR_RETURN(field.ident, inner.parse_ident());
+      RETURN_IF_ERROR(inner.expect_punct(':'));
+    }
+    ASSIGN_OR_RETURN(field.ty, parse_type_opts(inner, true));
+    field.tokens = inner.since(start);
+    fields.fields.push_back(std::move(field));
+    if (inner.at_end()) break;
+    RETURN_IF_ERROR(inner.expect_punct(','));
+  }
+  return fields;
+}
+
+Result<Variant> parse_variant(ParseStream& in) {
+  ParseStream start = in.fork();
+  Variant variant;
+  ASSIGN_OR_RETURN(variant.attrs, parse_outer_attributes(in));
+  // Visibility is accepted by the grammar here, though no enum may use it.
+  RETURN_IF_ERROR(parse_visibility(in));
+  ASSIGN_OR_RETURN(variant.ident, in.parse_ident());
+  if (in.peek_group(Delimiter::Brace)) {
+    ASSIGN_OR_RETURN(variant.fields, parse_fields(in, true));
+  } else if (in.peek_group(Delimiter::Parenthesis)) {
+    ASSIGN_OR_RETURN(variant.fields, parse_fields(in, false));
+  }
+  if (peek_single_eq(in)) {
+    in.step();
+    ASSIGN_OR_RETURN(variant.discriminant, parse_expr(in));
+  }
+  variant.tokens = in.since(start);
+  return variant;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- parsers
+
+Result<Attribute> parse_attribute(ParseStream& in) {
+  ParseStream start = in.fork();
+  Attribute attr;
+  RETURN_IF_ERROR(in.expect_punct('#'));
+  if (in.peek_punct('!')) {
+    in.step();
+    attr.inner = true;
+  }
+  ASSIGN_OR_RETURN(const TokenTree* group,
+                   in.expect_group(Delimiter::Bracket));
+  ParseStream inner = enter(*group, in.depth);
+  ASSIGN_OR_RETURN(attr.meta, parse_meta(inner));
+  RETURN_IF_ERROR(inner.expect_end());
+  attr.tokens = in.since(start);
+  return attr;
+}
+
+Result<std::vector<Attribute>> parse_outer_attributes(ParseStream& in) {
+  std::vector<Attribute> attrs;
+  while (in.peek_punct('#')) {
+    const TokenTree* next = in.peek(1);
+    if (next == nullptr || !next->is_group() ||
+        next->delimiter != Delimiter::Bracket)
+      break;
+    ASSIGN_OR_RETURN(Attribute attr, parse_attribute(in));
+    attrs.push_back(std::move(attr));
+  }
+  return attrs;
+}
+
+Result<Meta> parse_meta(ParseStream& in) {
+  // `#[$m]` with a macro_rules `$m:meta` holds the meta in an invisible
+  // group; the meta inside is the one that counts.
+  const TokenTree* held = in.peek();
+  if (in.remaining() == 1 && held->is_group() &&
+      held->delimiter == Delimiter::None) {
+    DepthGuard guard(in);
+    if (guard.exceeded()) return too_deep(in);
+    ParseStream inner = enter(in.step(), in.depth);
+    ASSIGN_OR_RETURN(Meta meta, parse_meta(inner));
+    RETURN_IF_ERROR(inner.expect_end());
+    return meta;
+  }
+  ParseStream start = in.fork();
+  Meta meta;
+  ASSIGN_OR_RETURN(meta.path, parse_path_styled(in, PathStyle::Meta));
+  const TokenTree* t = in.peek();
+  if (t != nullptr && t->is_group() && t->delimiter != Delimiter::None) {
+    in.step();
+    meta.kind = Meta::Kind::List;
+    meta.delimiter = t->delimiter;
+    meta.list_tokens = t->stream;
+  } else if (peek_single_eq(in)) {
+    in.step();
+    if (in.at_end()) return in.expected("expression");
+    meta.kind = Meta::Kind::NameValue;
+    meta.value_tokens = in.rest();
+    while (!in.at_end()) in.step();
+  }
+  meta.tokens = in.since(start);
+  return meta;
+}
+
+Result<Visibility> parse_visibility(ParseStream& in) {
+  Visibility vis;
+  ParseStream start = in.fork();
+  // A macro_rules `$vis` arrives in an invisible group, an empty one for a
+  // private item. The group is the visibility when all it holds is one,
+  // and it stays in the tokens; anything else in such a group (a `$t:ty`
+  // in a tuple field) is left for the caller.
+  const TokenTree* held = in.peek();
+  if (held != nullptr && held->is_group() &&
+      held->delimiter == Delimiter::None) {
+    DepthGuard guard(in);
+    if (guard.exceeded()) return too_deep(in);
+    ParseStream inner = enter(*held, in.depth);
+    RETURN_IF_ERROR(parse_visibility(inner));
+    if (!inner.at_end()) return vis;
+    in.step();
+    vis.tokens = in.since(start);
+    return vis;
+  }
+  if (!in.peek_ident("pub")) return vis;
+  in.step();
+  const TokenTree* group = in.peek();
+  if (group != nullptr && group->is_group() &&
+      group->delimiter == Delimiter::Parenthesis) {
+    ParseStream inner = enter(*group, in.depth);
+    bool restricted = false;
+    if (inner.remaining() == 1 &&
+        (inner.peek_ident("crate") || inner.peek_ident("self") ||
+         inner.peek_ident("super"))) {
+      restricted = true;
+    } else if (inner.peek_ident("in")) {
+      inner.step();
+      RETURN_IF_ERROR(parse_path_styled(inner, PathStyle::Mod));
+      RETURN_IF_ERROR(inner.expect_end());
+      restricted = true;
+    }
+    // Otherwise `pub (u8, u16)`: the group is the field's type.
+    if (restricted) in.step();
+  }
+  vis.tokens = in.since(start);
+  return vis;
+}
+
+Result<Item> parse_item(ParseStream& in) {
+  ParseStream start = in.fork();
+  Item item;
+  ASSIGN_OR_RETURN(item.attrs, parse_outer_attributes(in));
+  ASSIGN_OR_RETURN(item.vis, parse_visibility(in));
+  if (in.peek_ident("struct")) {
+    item.kind = Item::Kind::Struct;
+  } else if (in.peek_ident("enum")) {
+    item.kind = Item::Kind::Enum;
+  } else if (in.peek_ident("union") && in.peek_plain_ident(1)) {
+    item.kind = Item::Kind::Union;
+  } else {
+    return in.expected("`struct`, `enum` or `union`");
+  }
+  in.step();
+  ASSIGN_OR_RETURN(item.ident, in.parse_ident());
+  ASSIGN_OR_RETURN(item.generics, parse_generics(in));
+  bool has_where = !item.generics.where_clause.empty();
+  switch (item.kind) {
+    case Item::Kind::Struct:
+      if (in.peek_group(Delimiter::Brace)) {
+        ASSIGN_OR_RETURN(item.fields, parse_fields(in, true));
+      } else if (in.peek_group(Delimiter::Parenthesis) && !has_where) {
+        ASSIGN_OR_RETURN(item.fields, parse_fields(in, false));
+        ASSIGN_OR_RETURN(item.generics.where_clause, parse_where_tokens(in));
+        RETURN_IF_ERROR(in.expect_punct(';'));
+      } else if (in.peek_punct(';')) {
+        in.step();
+        item.fields.kind = Fields::Kind::Unit;
+      } else if (has_where) {
+        return in.expected("`{` or `;`");
+      } else {
+        return in.expected("`where`, `{`, `(` or `;`");
+      }
+      break;
+    case Item::Kind::Enum: {
+      ASSIGN_OR_RETURN(const TokenTree* group,
+                       in.expect_group(Delimiter::Brace));
+      item.variant_tokens = group->stream;
+      ParseStream inner = enter(*group, in.depth);
+      while (!inner.at_end()) {
+        ASSIGN_OR_RETURN(Variant variant, parse_variant(inner));
+        item.variants.push_back(std::move(variant));
+        if (inner.at_end()) break;
+        RETURN_IF_ERROR(inner.expect_punct(','));
+      }
+      break;
+    }
+    case Item::Kind::Union:
+      ASSIGN_OR_RETURN(item.fields, parse_fields(in, true));
+      break;
+  }
+  item.tokens = in.since(start);
+  return item;
+}
+
+Result<Item> parse_item(const TokenStream& tokens) {
+  // Items passed through a macro_rules `$item` arrive in an invisible group.
+  if (tokens.size() == 1 && tokens[0].is_group() &&
+      tokens[0].delimiter == Delimiter::None) {
+    return parse_item(tokens[0].stream);
+  }
+  ParseStream in(tokens);
+  ASSIGN_OR_RETURN(Item item, parse_item(in));
+  RETURN_IF_ERROR(in.expect_end());
+  return item;
+}
+
+Result<Type> parse_type_text(std::string_view text) {
+  ASSIGN_OR_RETURN(TokenStream tokens, lex_call_site(text));
+  return parse_type(tokens);
+}
+
+Result<TokenTree> parse_ident_text(std::string_view text) {
+  ASSIGN_OR_RETURN(TokenStream tokens, lex_call_site(text));
+  ParseStream in(tokens);
+  ASSIGN_OR_RETURN(TokenTree ident, in.parse_ident());
+  RETURN_IF_ERROR(in.expect_end());
+  return ident;
+}
+
+Result<TokenTree> parse_int_literal_text(std::string_view text) {
+  ASSIGN_OR_RETURN(TokenStream tokens, lex_call_site(text));
+  ParseStream in(tokens);
+  const TokenTree* t = in.peek();
+  if (t == nullptr || !t->is_literal() || !int_literal_value(*t))
+    return in.expected("integer literal");
+  TokenTree lit = in.step();
+  RETURN_IF_ERROR(in.expect_end());
+  return lit;
+}
+
+Result<TokenTree> parse_token_tree_text(std::string_view text) {
+  ASSIGN_OR_RETURN(TokenStream tokens, lex_call_site(text));
+  ParseStream in(tokens);
+  if (in.at_end()) return in.expected("token tree");
+  TokenTree tree = in.step();
+  RETURN_IF_ERROR(in.expect_end());
+  return tree;
+}
+
+Status require_list(const Meta& meta) {
+  switch (meta.kind) {
+    case Meta::Kind::List:
+      return ok_status();
+    case Meta::Kind::Path:
+      return error_spanned(meta.path.tokens,
+                           "expected attribute arguments in parentheses: `" +
+                               to_string(meta.path.tokens) + "(...)`");
+    case Meta::Kind::NameValue: {
+      size_t eq = meta.path.tokens.size();
+      Span span = eq < meta.tokens.size() ? meta.tokens[eq].span
+                                          : first_span(meta.tokens);
+      return error_at(span, "expected `(`");
+    }
+  }
+  return ok_status();
+}
+
+Status parse_argument_list(
+    const TokenStream& tokens,
+    FunctionRef<Status(const Path&, ParseStream&)> on_argument) {
+  ParseStream in(tokens);
+  while (!in.at_end()) {
+    ASSIGN_OR_RETURN(Path path, parse_mod_style_path(in));
+    RETURN_IF_ERROR(on_argument(path, in));
+    if (in.at_end()) break;
+    RETURN_IF_ERROR(in.expect_punct(','));
+  }
+  return ok_status();
+}
+
+}  // namespace platform
