@@ -29,6 +29,7 @@ fn main() {
     }
     println!("cargo:rerun-if-env-changed=CXX");
     println!("cargo:rerun-if-env-changed=AR");
+    println!("cargo:rerun-if-env-changed=BITWEAVE_SANITIZE");
     // The compile-fail harness runs the same rustc that built the macro.
     if let Some(rustc) = env::var_os("RUSTC") {
         println!("cargo:rustc-env=BITWEAVE_RUSTC={}", rustc.to_string_lossy());
@@ -60,8 +61,29 @@ fn main() {
         Ok(_) => "-O2",
     };
 
+    // BITWEAVE_SANITIZE=1 builds the core under ASan and UBSan for the
+    // sanitized test run (scripts/cargo-test-sanitized). Undefined behaviour
+    // must stop rustc rather than print and go on, or a test that only
+    // compares the expansion would still pass.
+    let sanitize = env::var("BITWEAVE_SANITIZE").is_ok_and(|v| !v.is_empty() && v != "0");
+    let sanitize_args: &[&str] = if sanitize {
+        &[
+            "-fsanitize=address,undefined",
+            "-fno-sanitize-recover=undefined",
+            "-fno-omit-frame-pointer",
+            "-g",
+            "-D_GLIBCXX_ASSERTIONS",
+        ]
+    } else {
+        &[]
+    };
+
     // Objects made by another compiler or other flags are all stale.
-    let command_line = format!("{} {} -std=c++20 {} -fPIC -pipe", cxx_program, cxx_prefix_args.join(" "), opt);
+    let mut command_line = format!("{} {} -std=c++20 {} -fPIC -pipe", cxx_program, cxx_prefix_args.join(" "), opt);
+    for arg in sanitize_args {
+        command_line.push(' ');
+        command_line.push_str(arg);
+    }
     let stamp = obj_dir.join("command-line");
     let same_command = fs::read_to_string(&stamp).is_ok_and(|old| old == command_line);
     if !same_command {
@@ -108,6 +130,7 @@ fn main() {
             command
                 .args(&cxx_prefix_args)
                 .args(["-std=c++20", opt, "-fPIC", "-pipe"])
+                .args(sanitize_args)
                 .arg("-I")
                 .arg(&src_dir)
                 .arg("-c")
@@ -186,11 +209,45 @@ fn main() {
 
     println!("cargo:rustc-link-search=native={}", out_dir.display());
     println!("cargo:rustc-link-lib=static=bitweave_core");
+    if sanitize {
+        link_sanitizer_runtimes(&cxx_program, &cxx_prefix_args);
+    }
     let target_os = env::var("CARGO_CFG_TARGET_OS").unwrap_or_default();
     if target_os == "macos" || target_os == "ios" || target_os == "freebsd" {
         println!("cargo:rustc-link-lib=dylib=c++");
     } else {
         println!("cargo:rustc-link-lib=dylib=stdc++");
+    }
+}
+
+// The macro is a shared object, and neither compiler links sanitizer
+// runtimes into one: it names them here. rustc dlopens the macro long after
+// start-up, so the ASan runtime must also be preloaded into rustc
+// (LD_PRELOAD); scripts/cargo-test-sanitized does that.
+fn link_sanitizer_runtimes(cxx_program: &str, cxx_prefix_args: &[String]) {
+    let version = Command::new(cxx_program)
+        .args(cxx_prefix_args)
+        .arg("--version")
+        .output()
+        .map(|output| String::from_utf8_lossy(&output.stdout).into_owned())
+        .unwrap_or_default();
+    if version.contains("clang") {
+        // clang's shared ASan runtime carries the UBSan handlers too.
+        let runtime = "libclang_rt.asan-x86_64.so";
+        let output = Command::new(cxx_program)
+            .args(cxx_prefix_args)
+            .arg(format!("-print-file-name={}", runtime))
+            .output()
+            .unwrap_or_else(|error| fail(&format!("cannot run `{}`: {}", cxx_program, error)));
+        let path = PathBuf::from(String::from_utf8_lossy(&output.stdout).trim());
+        let Some(dir) = path.parent().filter(|_| path.is_absolute() && path.exists()) else {
+            fail(&format!("BITWEAVE_SANITIZE: `{}` does not know where {} is", cxx_program, runtime))
+        };
+        println!("cargo:rustc-link-search=native={}", dir.display());
+        println!("cargo:rustc-link-lib=dylib=clang_rt.asan-x86_64");
+    } else {
+        println!("cargo:rustc-link-lib=dylib=asan");
+        println!("cargo:rustc-link-lib=dylib=ubsan");
     }
 }
 

@@ -15,8 +15,16 @@
 //!   tag 2 literal: u32 len, text as `Literal::to_string()` prints it
 //!   tag 3 group:   u8 delimiter (0 paren, 1 brace, 2 bracket, 3 none),
 //!                  u32 child count, tree*count
+//!   tag 4 text:    u32 len, source text of one or more trees (span id 0)
 //! output  := u8 kind; kind 0: stream; kind 1: u32 len, abort message
 //! ```
+//!
+//! Counts are of records. Only the output carries text: the core sends
+//! each run of trees that are all at the call site as one text record, so
+//! that one `parse` stands for what would otherwise be a compiler call per
+//! token (each `Ident::new`, `Punct::new`, `set_span` and `Group::new` is
+//! a round trip into the compiler). Parsed text has call-site spans, the
+//! same as span id 0.
 //!
 //! Span id 0 is the call site; every input token (groups included) gets
 //! the next id, an index into the table that maps ids back to spans.
@@ -214,13 +222,41 @@ fn decode_answer(bytes: &[u8], spans: &[Span]) -> Result<Answer, String> {
     Ok(answer)
 }
 
-// A group being filled: its trees so far, how many are still to come, and
-// the delimiter and span it gets when complete.
+// A group being filled: its trees so far (text records arrive as whole
+// streams, which `parts` keeps in order with the single trees between
+// them), how many records are still to come, and the delimiter and span it
+// gets when complete.
 struct Frame {
+    parts: Vec<TokenStream>,
     trees: Vec<TokenTree>,
     remaining: u32,
     delimiter: Delimiter,
     span: Span,
+}
+
+impl Frame {
+    fn new(remaining: u32, delimiter: Delimiter, span: Span) -> Frame {
+        Frame { parts: Vec::new(), trees: Vec::new(), remaining, delimiter, span }
+    }
+
+    fn push_stream(&mut self, stream: TokenStream) {
+        if !self.trees.is_empty() {
+            let trees: TokenStream = self.trees.drain(..).collect();
+            self.parts.push(trees);
+        }
+        self.parts.push(stream);
+    }
+
+    fn finish(mut self) -> TokenStream {
+        if self.parts.is_empty() {
+            return self.trees.into_iter().collect();
+        }
+        if !self.trees.is_empty() {
+            let trees: TokenStream = self.trees.drain(..).collect();
+            self.parts.push(trees);
+        }
+        self.parts.into_iter().collect()
+    }
 }
 
 fn decode_stream(reader: &mut Reader, spans: &[Span]) -> Result<TokenStream, String> {
@@ -228,17 +264,18 @@ fn decode_stream(reader: &mut Reader, spans: &[Span]) -> Result<TokenStream, Str
     // to the call site rather than failing the expansion.
     let span_of = |id: u32| spans.get(id as usize).copied().unwrap_or_else(Span::call_site);
     let count = reader.u32()?;
-    let mut stack = vec![Frame { trees: Vec::new(), remaining: count, delimiter: Delimiter::None, span: Span::call_site() }];
+    let mut stack = vec![Frame::new(count, Delimiter::None, Span::call_site())];
     loop {
         let frame = stack.last_mut().expect("frame");
         if frame.remaining == 0 {
             let done = stack.pop().expect("frame");
-            let stream: TokenStream = done.trees.into_iter().collect();
+            let (delimiter, span) = (done.delimiter, done.span);
+            let stream = done.finish();
             match stack.last_mut() {
                 None => return Ok(stream),
                 Some(parent) => {
-                    let mut group = Group::new(done.delimiter, stream);
-                    group.set_span(done.span);
+                    let mut group = Group::new(delimiter, stream);
+                    group.set_span(span);
                     parent.trees.push(TokenTree::Group(group));
                     continue;
                 }
@@ -274,7 +311,12 @@ fn decode_stream(reader: &mut Reader, spans: &[Span]) -> Result<TokenStream, Str
                     other => return Err(format!("unknown delimiter {}", other)),
                 };
                 let remaining = reader.u32()?;
-                stack.push(Frame { trees: Vec::new(), remaining, delimiter, span });
+                stack.push(Frame::new(remaining, delimiter, span));
+            }
+            4 => {
+                let text = reader.text()?;
+                let parsed: TokenStream = text.parse().map_err(|_| format!("text `{}` does not lex", text))?;
+                frame.push_stream(parsed);
             }
             other => return Err(format!("unknown token tag {}", other)),
         }

@@ -28,6 +28,14 @@ using platform::u128;
 
 TokenStream tokens_of(const TokenTree& tree) { return TokenStream{tree}; }
 
+// A braced `TokenStream{tree}` would copy the tree out of its initializer
+// list; a group holds a whole expression.
+TokenStream tokens_of(TokenTree&& tree) {
+  TokenStream out;
+  out.push_back(std::move(tree));
+  return out;
+}
+
 TokenStream tokens_of(const std::vector<platform::Attribute>& attrs) {
   TokenStream out;
   for (const platform::Attribute& attr : attrs) platform::append(out, attr.tokens);
@@ -83,9 +91,9 @@ Result<TokenStream> getter_packed(const FieldDefinition& field,
     pos += len;
   }
   platform::Builder joined;
-  joined.join(pieces, "|");
+  joined.join(std::move(pieces), "|");
   ASSIGN_OR_RETURN(TokenStream inner, joined.take());
-  return TokenStream{platform::make_group(Delimiter::Parenthesis, std::move(inner))};
+  return tokens_of(platform::make_group(Delimiter::Parenthesis, std::move(inner)));
 }
 
 Result<TokenStream> extracted_bits(const TokenTree& one,
@@ -143,9 +151,9 @@ Result<TokenStream> setter_mask(const TokenTree& one,
     pieces.push_back(std::move(piece));
   }
   platform::Builder joined;
-  joined.join(pieces, "|");
+  joined.join(std::move(pieces), "|");
   ASSIGN_OR_RETURN(TokenStream inner, joined.take());
-  return TokenStream{platform::make_group(Delimiter::Parenthesis, std::move(inner))};
+  return tokens_of(platform::make_group(Delimiter::Parenthesis, std::move(inner)));
 }
 
 // The bits of `temp` moved to the storage positions of the field's ranges.
@@ -166,9 +174,9 @@ Result<TokenStream> setter_new_bits(const TokenTree& one,
     pos += len;
   }
   platform::Builder joined;
-  joined.join(pieces, "|");
+  joined.join(std::move(pieces), "|");
   ASSIGN_OR_RETURN(TokenStream inner, joined.take());
-  return TokenStream{platform::make_group(Delimiter::Parenthesis, std::move(inner))};
+  return tokens_of(platform::make_group(Delimiter::Parenthesis, std::move(inner)));
 }
 
 Result<TokenStream> setter_new_raw_value(const TokenTree& one,
@@ -305,11 +313,12 @@ Result<TokenStream> field_accessors(const TokenTree& one,
            {"count", count},
            {"body", body}});
     } else {
-      out.quote("$docs #[inline] pub const fn $name(&self) -> $ty { $body }",
+      // `{ $body }`, with the body moved in rather than copied.
+      out.quote("$docs #[inline] pub const fn $name(&self) -> $ty",
                 {{"docs", docs},
                  {"name", name},
-                 {"ty", field.read_type->tokens},
-                 {"body", body}});
+                 {"ty", field.read_type->tokens}});
+      out.group(Delimiter::Brace, std::move(body));
     }
   }
 
@@ -348,13 +357,13 @@ Result<TokenStream> field_accessors(const TokenTree& one,
            {"with", tokens_of(with)},
            {"ty", ty},
            {"new", new_raw_value}});
-      out.quote(
-          "$docs #[inline] pub fn $set(&mut self, field_value: $ty) "
-          "{ self.raw_value = $new; }",
-          {{"docs", docs},
-           {"set", tokens_of(set_name)},
-           {"ty", ty},
-           {"new", new_raw_value}});
+      // `{ self.raw_value = $new; }`, the value's last use moved in.
+      out.quote("$docs #[inline] pub fn $set(&mut self, field_value: $ty)",
+                {{"docs", docs}, {"set", tokens_of(set_name)}, {"ty", ty}});
+      platform::Builder set_body;
+      set_body.quote("self.raw_value =").append(std::move(new_raw_value)).punct(";");
+      ASSIGN_OR_RETURN(TokenStream set_tokens, set_body.take());
+      out.group(Delimiter::Brace, std::move(set_tokens));
     }
   }
   return out.take();
@@ -393,9 +402,7 @@ int count_ones(u128 value) {
 }
 
 Result<TokenStream> mask_literal(u128 mask) {
-  ASSIGN_OR_RETURN(TokenTree literal,
-                   platform::parse_token_tree_text("0x" + platform::to_hex(mask)));
-  return TokenStream{std::move(literal)};
+  return tokens_of(platform::make_literal("0x" + platform::to_hex(mask)));
 }
 
 Result<TokenStream> doc_attribute(std::string_view text) {
@@ -494,7 +501,7 @@ Result<Builder> make_builder(const TokenTree& struct_name, bool has_default,
       }
       // `0.` is one float literal, as the host lexer reads `self.0.with_x`.
       update.ident("self").punct(".").literal("0.").append(with).group(
-          Delimiter::Parenthesis, TokenStream{platform::make_ident("value")});
+          Delimiter::Parenthesis, tokens_of(platform::make_ident("value")));
       argument_type = field.write_type->tokens;
     }
     ASSIGN_OR_RETURN(TokenStream update_tokens, update.take());

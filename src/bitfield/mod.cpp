@@ -61,6 +61,9 @@ namespace {
 
 Result<TokenTree> prefixed_name(std::string_view prefix,
                                 const TokenTree& name) {
+  // An identifier's text has no `r#`, and a prefix ending in `_` before it
+  // is again an identifier and never a keyword.
+  if (name.is_ident()) return platform::make_ident(std::string(prefix) + name.text);
   std::string text = platform::to_string(name);
   std::string_view bare = text;
   if (bare.starts_with("r#")) bare.remove_prefix(2);
@@ -288,10 +291,6 @@ Result<TokenStream> bitfield(const TokenStream& args, const TokenStream& item) {
     platform::append(attributes, attribute.tokens);
   }
   TokenStream name{parsed.ident};
-  TokenStream accessor_tokens;
-  for (const TokenStream& accessor : accessors) {
-    platform::append(accessor_tokens, accessor);
-  }
 
   platform::Builder out;
   out.quote(
@@ -301,8 +300,10 @@ Result<TokenStream> bitfield(const TokenStream& args, const TokenStream& item) {
        {"vis", parsed.vis.tokens},
        {"name", name},
        {"internal", internal_base_data_type.tokens}});
-  out.quote(
-      "impl $name {"
+  // The accessors are most of the output: they move into the impl body
+  // rather than being copied through a placeholder.
+  platform::Builder impl_body;
+  impl_body.quote(
       "  pub const ZERO: Self = Self::new_with_raw_value($zero);"
       "  $default_items"
       "  #[doc = $raw_doc] #[inline]"
@@ -311,10 +312,7 @@ Result<TokenStream> bitfield(const TokenStream& args, const TokenStream& item) {
       "  #[doc = $new_doc4] #[inline]"
       "  pub const fn new_with_raw_value(value: $base) -> $name {"
       "    $name { raw_value: $value_to_raw }"
-      "  }"
-      "  $builder_fn"
-      "  $accessors"
-      "}",
+      "  }",
       {{"name", name},
        {"zero", zero},
        {"default_items", default_items.items},
@@ -332,12 +330,20 @@ Result<TokenStream> bitfield(const TokenStream& args, const TokenStream& item) {
             " No checks are performed on the value, so it is possible to "
             "set bits that don't have any")},
        {"new_doc4", platform::raw_string_literal(" accessors specified.")},
-       {"value_to_raw", value_to_raw},
-       {"builder_fn", builder.builder_fn},
-       {"accessors", accessor_tokens}});
-  out.append(default_items.impl);
-  for (const TokenStream& builder_item : builder.builder_items) {
-    out.append(builder_item);
+       {"value_to_raw", value_to_raw}});
+  ASSIGN_OR_RETURN(TokenStream impl_tokens, impl_body.take());
+  size_t impl_size = impl_tokens.size() + builder.builder_fn.size();
+  for (const TokenStream& accessor : accessors) impl_size += accessor.size();
+  impl_tokens.reserve(impl_size);
+  platform::append(impl_tokens, std::move(builder.builder_fn));
+  for (TokenStream& accessor : accessors) {
+    platform::append(impl_tokens, std::move(accessor));
+  }
+  out.quote("impl $name", {{"name", name}});
+  out.group(platform::Delimiter::Brace, std::move(impl_tokens));
+  out.append(std::move(default_items.impl));
+  for (TokenStream& builder_item : builder.builder_items) {
+    out.append(std::move(builder_item));
   }
   return out.take();
 }

@@ -188,6 +188,13 @@ std::string trim(const std::string& text) {
 // read: `bits::x(..)`, `bits[..]` and `bits{..}` are refused here.
 Status check_token_string(const platform::Attribute& attribute,
                           const std::string& name) {
+  // The usual `bit(…)` / `bits(…)` prints as the word and a parenthesised
+  // group, which passes every check below; only other shapes are printed.
+  const platform::TokenStream& meta = attribute.meta.tokens;
+  if (meta.size() == 2 && (meta[0].is_ident("bit") || meta[0].is_ident("bits")) &&
+      meta[1].is_group() && meta[1].delimiter == platform::Delimiter::Parenthesis) {
+    return platform::ok_status();
+  }
   std::string token_string = platform::to_string(attribute.meta.tokens);
   if (!token_string.starts_with("bit")) {
     return platform::abort_error(

@@ -27,9 +27,11 @@
 
 namespace platform {
 
+// Refers to the bound stream, which only has to live as long as the call:
+// temporaries in the braced list last to the end of the full expression.
 struct Binding {
   std::string_view name;
-  TokenStream tokens;
+  const TokenStream& tokens;
 };
 
 Result<TokenStream> quote(std::string_view tmpl,
@@ -53,7 +55,9 @@ class Builder {
   Builder& group(Delimiter delimiter, TokenStream inner,
                  Span span = call_site);
   Builder& append(const TokenStream& tokens);
+  Builder& append(TokenStream&& tokens);
   Builder& append(const TokenTree& tree);
+  Builder& append(TokenTree&& tree);
   // Appends the template's expansion; on a fault, remembers the error and
   // `take` returns it.
   Builder& quote(std::string_view tmpl,
@@ -62,6 +66,7 @@ class Builder {
   // or "|", or empty) between them.
   Builder& join(const std::vector<TokenStream>& items,
                 std::string_view separator);
+  Builder& join(std::vector<TokenStream>&& items, std::string_view separator);
 
   Result<TokenStream> take();
   bool empty() const { return tokens_.empty(); }

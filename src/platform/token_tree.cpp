@@ -1,6 +1,8 @@
 #include "platform/token_tree.h"
 
 #include <cstddef>
+#include <iterator>
+#include <utility>
 
 namespace platform {
 
@@ -46,6 +48,16 @@ TokenTree make_group(Delimiter delimiter, TokenStream stream, Span span) {
 
 void append(TokenStream& out, const TokenStream& more) {
   out.insert(out.end(), more.begin(), more.end());
+}
+
+void append(TokenStream& out, TokenStream&& more) {
+  if (out.empty()) {
+    out = std::move(more);
+    return;
+  }
+  out.insert(out.end(), std::make_move_iterator(more.begin()),
+             std::make_move_iterator(more.end()));
+  more.clear();
 }
 
 Span first_span(const TokenStream& stream) {
@@ -351,10 +363,21 @@ void print_stream(const TokenStream& stream, std::string& out) {
   print_flat(flat, out);
 }
 
+// A lone identifier, literal or punctuation prints as its text, as the
+// unit printer would; names and types are printed for comparisons often
+// enough to skip building units for them.
+bool print_single(const TokenTree& tree, std::string& out) {
+  if (tree.is_group()) return false;
+  if (tree.is_ident() && tree.raw) out += "r#";
+  out += tree.text;
+  return true;
+}
+
 }  // namespace
 
 std::string to_string(const TokenTree& tree) {
   std::string out;
+  if (print_single(tree, out)) return out;
   if (tree.is_group() && tree.delimiter == Delimiter::None) {
     print_stream(tree.stream, out);
   } else {
@@ -365,6 +388,7 @@ std::string to_string(const TokenTree& tree) {
 
 std::string to_string(const TokenStream& stream) {
   std::string out;
+  if (stream.size() == 1 && print_single(stream.front(), out)) return out;
   print_stream(stream, out);
   return out;
 }

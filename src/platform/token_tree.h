@@ -93,8 +93,9 @@ TokenTree make_literal(std::string_view text, Span span = call_site);
 TokenTree make_group(Delimiter delimiter, TokenStream stream,
                      Span span = call_site);
 
-// Appends copies of `more` to `out`.
+// Appends copies of `more` to `out`; the rvalue form moves the trees.
 void append(TokenStream& out, const TokenStream& more);
+void append(TokenStream& out, TokenStream&& more);
 
 // Printing in compact source form, as messages and docs show tokens:
 // `(1)`, `[[u8; 2]; 3]`, `Option<Mode, u8>`, `u32::MAX`, `&'a mut T`,

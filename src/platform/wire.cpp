@@ -2,15 +2,18 @@
 #include "platform/wire.h"
 
 #include <string>
+#include <vector>
 #include <string_view>
 #include <utility>
+
+#include "platform/lexer.h"
 
 namespace platform::wire {
 namespace {
 
 static_assert(kMaxNesting == 256, "kNestingMessage names the limit");
 
-enum Tag : uint8_t { kIdent = 0, kPunct = 1, kLiteral = 2, kGroup = 3 };
+enum Tag : uint8_t { kIdent = 0, kPunct = 1, kLiteral = 2, kGroup = 3, kText = 4 };
 
 // The smallest encoded tree (a punct: tag, span, char, spacing). A count
 // larger than the remaining bytes allow is refused before anything is
@@ -128,6 +131,215 @@ void put_stream(std::vector<uint8_t>& out, const TokenStream& stream) {
   }
 }
 
+// ---------------------------------------------------------------- text runs
+//
+// Text is decided per unit: a tree, a lifetime (`'` and its name), or a
+// run of punctuation whose characters are joint up to the last. Only
+// groups need their contents judged first, so those are marked in one
+// pass before encoding.
+
+// Per group of the answer, in preorder: whether it can go as text, and how
+// many groups its subtree holds (itself included), so that the encoder can
+// step over a group written as text.
+struct GroupMark {
+  bool text = false;
+  uint32_t groups = 1;
+};
+
+bool is_lifetime_at(const TokenStream& stream, size_t i) {
+  return stream[i].is_punct('\'') && stream[i].spacing == Spacing::Joint &&
+         i + 1 < stream.size() && stream[i + 1].is_ident();
+}
+
+// Whether the joint punctuation `a` followed by `b` prints as `ab` and
+// lexes back the same: `b` must be punctuation other than a quote (a
+// lifetime or character would follow), and `/` before `/` or `*` starts
+// a comment.
+bool joint_pair_prints(const TokenTree& a, const TokenTree& b) {
+  if (!b.is_punct() || b.is_punct('\'')) return false;
+  return !(a.is_punct('/') && (b.is_punct('/') || b.is_punct('*')));
+}
+
+// The number of trees of the unit at `i`.
+size_t unit_length(const TokenStream& stream, size_t i) {
+  if (is_lifetime_at(stream, i)) return 2;
+  if (!stream[i].is_punct()) return 1;
+  size_t end = i;
+  while (stream[end].spacing == Spacing::Joint && end + 1 < stream.size() &&
+         stream[end + 1].is_punct() && !stream[end + 1].is_punct('\'')) {
+    ++end;
+  }
+  return end - i + 1;
+}
+
+// Whether the unit of `len` trees at `i`, not a group, can go as text. A
+// punctuation run must end in an alone character, each joint one before a
+// character it prints next to; a quote only starts a lifetime.
+bool unit_text(const TokenStream& stream, size_t i, size_t len) {
+  const TokenTree& tree = stream[i];
+  if (tree.span != call_site) return false;
+  if (is_lifetime_at(stream, i)) {
+    return stream[i + 1].span == call_site && !stream[i + 1].raw;
+  }
+  if (!tree.is_punct()) return true;
+  const size_t last = i + len - 1;
+  if (stream[last].spacing != Spacing::Alone || tree.is_punct('\'')) return false;
+  for (size_t k = i; k < last; ++k) {
+    if (stream[k + 1].span != call_site || !joint_pair_prints(stream[k], stream[k + 1])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Appends the marks of the groups in `stream`; true when every tree can go
+// as text.
+bool mark(const TokenStream& stream, std::vector<GroupMark>& marks) {
+  bool all = true;
+  size_t i = 0;
+  while (i < stream.size()) {
+    const TokenTree& tree = stream[i];
+    if (tree.is_ident() || tree.is_literal()) {
+      // Most trees; an identifier only starts a unit as its own.
+      all = all && tree.span == call_site;
+      ++i;
+      continue;
+    }
+    if (tree.is_group()) {
+      const size_t at = marks.size();
+      marks.push_back(GroupMark{});
+      const bool inner = mark(tree.stream, marks);
+      marks[at].text = inner && tree.span == call_site && tree.delimiter != Delimiter::None;
+      marks[at].groups = static_cast<uint32_t>(marks.size() - at);
+      all = all && marks[at].text;
+      ++i;
+      continue;
+    }
+    const size_t len = unit_length(stream, i);
+    all = all && unit_text(stream, i, len);
+    i += len;
+  }
+  return all;
+}
+
+void put_bytes(std::vector<uint8_t>& out, std::string_view text) {
+  out.insert(out.end(), text.begin(), text.end());
+}
+
+// Source text that lexes back to `tree`: every token is followed by a
+// space except a joint punctuation character, so words never run
+// together (`0. with_x` stays a float and an identifier, `"a" x` no
+// suffixed string) and alone characters stay alone.
+void print_text(const TokenTree& tree, std::vector<uint8_t>& out) {
+  switch (tree.kind) {
+    case TokenKind::Ident:
+      if (tree.raw) put_bytes(out, "r#");
+      put_bytes(out, tree.text);
+      out.push_back(' ');
+      return;
+    case TokenKind::Literal:
+      put_bytes(out, tree.text);
+      out.push_back(' ');
+      return;
+    case TokenKind::Punct:
+      out.push_back(static_cast<uint8_t>(tree.punct_char()));
+      if (tree.spacing == Spacing::Alone) out.push_back(' ');
+      return;
+    case TokenKind::Group: {
+      const char open = tree.delimiter == Delimiter::Brace     ? '{'
+                        : tree.delimiter == Delimiter::Bracket ? '['
+                                                               : '(';
+      const char close = open == '{' ? '}' : open == '[' ? ']' : ')';
+      out.push_back(static_cast<uint8_t>(open));
+      for (const TokenTree& inner : tree.stream) print_text(inner, out);
+      out.push_back(static_cast<uint8_t>(close));
+      out.push_back(' ');
+      return;
+    }
+  }
+}
+
+// A stream being written: where its record count goes and how many
+// records it has so far.
+struct OutFrame {
+  const TokenStream* stream = nullptr;
+  size_t index = 0;
+  size_t count_at = 0;
+  uint32_t records = 0;
+};
+
+void patch_u32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
+  for (int k = 0; k < 4; ++k) out[at + k] = static_cast<uint8_t>(value >> (8 * k));
+}
+
+void put_answer_stream(std::vector<uint8_t>& out, const TokenStream& stream) {
+  std::vector<GroupMark> marks;
+  mark(stream, marks);
+  size_t group = 0;  // into `marks`, in step with the walk
+  std::vector<OutFrame> stack;
+  stack.push_back(OutFrame{.stream = &stream, .index = 0, .count_at = out.size(), .records = 0});
+  put_u32(out, 0);
+  while (!stack.empty()) {
+    OutFrame& frame = stack.back();
+    const TokenStream& trees = *frame.stream;
+    if (frame.index == trees.size()) {
+      patch_u32(out, frame.count_at, frame.records);
+      stack.pop_back();
+      continue;
+    }
+    ++frame.records;
+    const TokenTree& first = trees[frame.index];
+    const size_t first_len = first.is_group() ? 1 : unit_length(trees, frame.index);
+    const bool first_text = first.is_group() ? marks[group].text
+                                             : unit_text(trees, frame.index, first_len);
+    if (first_text) {
+      // The text is printed in place; its length is patched after.
+      put_u8(out, kText);
+      put_u32(out, call_site.id);
+      const size_t len_at = out.size();
+      put_u32(out, 0);
+      size_t len = first_len;
+      while (true) {
+        for (size_t k = 0; k < len; ++k) print_text(trees[frame.index + k], out);
+        if (trees[frame.index].is_group()) group += marks[group].groups;
+        frame.index += len;
+        if (frame.index == trees.size()) break;
+        const TokenTree& next = trees[frame.index];
+        len = next.is_group() ? 1 : unit_length(trees, frame.index);
+        if (!(next.is_group() ? marks[group].text : unit_text(trees, frame.index, len))) break;
+      }
+      patch_u32(out, len_at, static_cast<uint32_t>(out.size() - len_at - 4));
+      continue;
+    }
+    // Single records; a unit of several trees is one record per tree.
+    for (size_t k = 1; k < first_len; ++k) {
+      put_tree_header(out, trees[frame.index++]);
+      ++frame.records;
+    }
+    const TokenTree& tree = trees[frame.index++];
+    put_tree_header(out, tree);
+    if (tree.is_group()) {
+      ++group;
+      // The header's child count is of trees; children here are records.
+      const size_t count_at = out.size() - 4;
+      stack.push_back(OutFrame{.stream = &tree.stream, .index = 0, .count_at = count_at, .records = 0});
+    }
+  }
+}
+
+// Gives every tree `span`; returns the deepest group nesting inside.
+uint32_t reset_spans(TokenStream& stream, Span span) {
+  uint32_t deepest = 0;
+  for (TokenTree& tree : stream) {
+    tree.span = span;
+    if (tree.is_group()) {
+      const uint32_t depth = 1 + reset_spans(tree.stream, span);
+      if (depth > deepest) deepest = depth;
+    }
+  }
+  return deepest;
+}
+
 }  // namespace
 
 Result<TokenStream> decode(const uint8_t* data, size_t size) {
@@ -213,6 +425,19 @@ Result<TokenStream> decode(const uint8_t* data, size_t size) {
         stack.push_back(std::move(group));
         break;
       }
+      case kText: {
+        std::string text;
+        if (!in.text(text)) return malformed("truncated text", start);
+        if (text.empty()) return malformed("empty text", start);
+        Result<Lexed> lexed = lex(text);
+        if (!lexed.ok()) return malformed("text that does not lex", start);
+        // Groups in the text sit below the frames already open.
+        if (stack.size() - 1 + reset_spans(lexed->tokens, span) > kMaxNesting) {
+          return error_at(span, kNestingMessage);
+        }
+        for (TokenTree& tree : lexed->tokens) frame.trees.push_back(std::move(tree));
+        break;
+      }
       default:
         return malformed("unknown token tag " + std::to_string(tag), start);
     }
@@ -234,7 +459,7 @@ std::vector<uint8_t> encode(const Expansion& expansion) {
     put_text(out, expansion.message);
   } else {
     put_u8(out, 0);
-    put_stream(out, expansion.tokens);
+    put_answer_stream(out, expansion.tokens);
   }
   return out;
 }

@@ -10,7 +10,19 @@
 //     tag 2 literal: u32 len, text as the compiler prints the literal
 //     tag 3 group:   u8 delimiter (0 paren, 1 brace, 2 bracket, 3 none),
 //                    u32 child count, tree*count
+//     tag 4 text:    u32 len, source text of one or more trees (span id 0)
 //   answer  := u8 kind; kind 0: stream; kind 1: u32 len, abort message
+//
+// Counts are of records, so a text record counts once however many trees
+// it holds. Only the answer uses text: each maximal run of consecutive
+// trees that carry the call-site span throughout (a group only with all
+// of its contents, and never an invisible group) goes as one record that
+// the bridge turns into tokens with a single parse, instead of one
+// compiler call per token. The text lexes back to exactly those trees,
+// spacing included; trees that cannot be written so (a joint punctuation
+// before anything but punctuation, `/` joint before `/` or `*`, a lone
+// `'`) stay single records. Groups within a text record count towards
+// the nesting limit like any others.
 //
 // Span id 0 is the call site; the bridge numbers every input token from 1
 // and maps the ids of the answer back. Input is untrusted in the sense
@@ -40,7 +52,8 @@ Result<TokenStream> decode(const uint8_t* data, size_t size);
 // One stream in the format above (what `decode` reads back).
 std::vector<uint8_t> encode_stream(const TokenStream& stream);
 
-// The answer: kind byte, then the tokens or the abort message.
+// The answer: kind byte, then the tokens (with text runs) or the abort
+// message.
 std::vector<uint8_t> encode(const Expansion& expansion);
 
 }  // namespace platform::wire

@@ -27,16 +27,26 @@ using testing_support::expand_text;
 using testing_support::Expanded;
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr double kSlowdown = 10;
+constexpr bool kSanitized = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr double kSlowdown = 10;
+constexpr bool kSanitized = true;
 #else
-constexpr double kSlowdown = 1;
+constexpr bool kSanitized = false;
 #endif
 #else
-constexpr double kSlowdown = 1;
+constexpr bool kSanitized = false;
 #endif
+
+#if defined(__OPTIMIZE__)
+constexpr bool kOptimized = true;
+#else
+constexpr bool kOptimized = false;
+#endif
+
+// The budgets hold for the optimised core that users get; an unoptimised
+// or instrumented build of the tests gets proportionally more time.
+constexpr double kSlowdown = (kSanitized ? 3.0 : 1.0) * (kOptimized ? 1.0 : 10.0);
 
 // The time budget of one call: a second, stretched under the sanitizers.
 constexpr double kBudgetSeconds = 1.0 * kSlowdown;

@@ -87,6 +87,60 @@ TEST(QuoteTest, FaultsOfTheLibraryAbort) {
   EXPECT_TRUE(malformed.error().abort);
 }
 
+// Kind, text, raw flag, spacing and delimiter, recursively; the lexer's
+// reading of a template is what the builder must give.
+bool same_shape(const TokenStream& a, const TokenStream& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const TokenTree& x = a[i];
+    const TokenTree& y = b[i];
+    if (x.kind != y.kind || x.text != y.text || x.raw != y.raw || x.span != y.span) return false;
+    if (x.is_punct() && x.spacing != y.spacing) return false;
+    if (x.is_group() && (x.delimiter != y.delimiter || !same_shape(x.stream, y.stream))) return false;
+  }
+  return true;
+}
+
+// Templates in plain text are read without the lexer, the rest with it;
+// either way the trees are exactly the lexer's, spacing included.
+TEST(QuoteTest, TemplatesReadAsTheLexerReadsThem) {
+  const char* templates[] = {
+      // the plain forms
+      "pub const fn f(&self) -> Self { Self { raw_value: (self.raw_value >> 3usize) & 7u32 } }",
+      "a::b<C>::d ..= e .. f ... ; x <<= y >>= z != w -= v |= ! - * & && || #[x] #![y] @ ~ ^ % ?",
+      "1_000 0 9u8 x1 _y __ [[()]] {[]} a/b a/ /b",
+      "a $ ; $$ ; $",  // a `$` before no name stays punctuation
+      // what takes the lexer
+      "\"s\" b\"b\" b'c' 'c' '\\n' r\"raw\" r#\"raw\"# c\"c\" br\"x\" cr#\"y\"#",
+      "impl<'a> X<'a> for &'a T {} r#type r#match 'r#a",
+      "1.5 0. 1e3 2E-4 0x1F 0o7 0b1_0u8 1.max 1..2",
+      "a // line\n b /* block /* nested */ */ c /// doc\n d //! inner\n e",
+      "a//b\n c+/* x */d",
+      "\xc3\xa9t\xc3\xa9 x\xc3\xa9",
+  };
+  for (const char* tmpl : templates) {
+    platform::Result<TokenStream> quoted = platform::quote(tmpl);
+    platform::Result<TokenStream> lexed = platform::lex_call_site(tmpl);
+    ASSERT_TRUE(quoted.ok()) << tmpl << ": " << quoted.error().message;
+    ASSERT_TRUE(lexed.ok()) << tmpl;
+    EXPECT_TRUE(same_shape(*quoted, *lexed)) << tmpl << "\nquoted: " << platform::to_string(*quoted);
+  }
+  // A placeholder keeps the spacing the lexer gives what precedes it: a
+  // `-` right before `$one` is joint, as lexing the template makes it.
+  const TokenStream one = lex_or_die("1");
+  platform::Result<TokenStream> joined = platform::quote("(x -$one) ($one)", {{"one", one}});
+  ASSERT_TRUE(joined.ok());
+  ASSERT_EQ(joined->at(0).stream.size(), 3u);
+  EXPECT_EQ(joined->at(0).stream[1].spacing, Spacing::Joint);
+  EXPECT_EQ(joined->at(1).stream.size(), 1u);
+  // Malformed templates abort the same way on either reading.
+  for (const char* bad : {"(a]", "a)", "{ $r#x }", "\"open", "$x (", "`"}) {
+    platform::Result<TokenStream> out = platform::quote(bad, {{"x", one}});
+    ASSERT_FALSE(out.ok()) << bad;
+    EXPECT_TRUE(out.error().abort) << bad;
+  }
+}
+
 TEST(QuoteTest, ValueLiterals) {
   const TokenStream five = platform::usize_literal(5);
   ASSERT_EQ(five.size(), 1u);

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "expand.h"
+#include "platform/lexer.h"
 #include "platform/token_tree.h"
 
 extern "C" int32_t bitweave_expand(uint32_t macro_kind, const uint8_t* args,
@@ -124,7 +126,9 @@ TEST(WireTest, CorruptFieldsAreRefused) {
     const char* fault;
   };
   const Case cases[] = {
-      {"tag", {1, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0}, "unknown token tag 4"},
+      {"tag", {1, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0}, "unknown token tag 5"},
+      {"empty text", {1, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0}, "empty text"},
+      {"text that does not lex", {1, 0, 0, 0, 4, 0, 0, 0, 0, 1, 0, 0, 0, ')'}, "text that does not lex"},
       {"raw flag", {1, 0, 0, 0, 0, 0, 0, 0, 0, 2, 1, 0, 0, 0, 'x'}, "bad raw flag"},
       {"spacing", {1, 0, 0, 0, 1, 0, 0, 0, 0, '+', 2}, "bad spacing"},
       {"delimiter", {1, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 0, 0, 0}, "bad delimiter"},
@@ -223,6 +227,159 @@ TEST(WireTest, AnswerEncoding) {
   auto decoded = platform::wire::decode(bytes.data() + 1, bytes.size() - 1);
   ASSERT_TRUE(decoded.ok());
   EXPECT_TRUE(same(*decoded, tokens.tokens));
+}
+
+// The tags of an answer's top-level records, and the texts of its
+// top-level text records.
+struct Records {
+  std::vector<uint8_t> tags;
+  std::vector<std::string> texts;
+};
+
+Records top_records(const std::vector<uint8_t>& bytes) {
+  Records records;
+  auto u32 = [&](size_t at) {
+    return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
+           static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+  };
+  // Records still to read per open stream; the top level first.
+  std::vector<uint32_t> left = {u32(1)};
+  size_t at = 5;
+  while (!left.empty()) {
+    if (left.back() == 0) {
+      left.pop_back();
+      continue;
+    }
+    --left.back();
+    const bool top = left.size() == 1;
+    const uint8_t tag = bytes.at(at);
+    at += 5;
+    if (top) records.tags.push_back(tag);
+    switch (tag) {
+      case 0: at += 5 + u32(at + 1); break;
+      case 1: at += 2; break;
+      case 2: at += 4 + u32(at); break;
+      case 3: left.push_back(u32(at + 1)); at += 5; break;
+      case 4:
+        if (top) {
+          records.texts.emplace_back(bytes.begin() + static_cast<long>(at + 4),
+                                     bytes.begin() + static_cast<long>(at + 4 + u32(at)));
+        }
+        at += 4 + u32(at);
+        break;
+    }
+  }
+  return records;
+}
+
+std::vector<uint8_t> answer_of(const TokenStream& tokens) {
+  Expansion expansion;
+  expansion.tokens = tokens;
+  return platform::wire::encode(expansion);
+}
+
+platform::Result<TokenStream> decode_answer(const std::vector<uint8_t>& bytes) {
+  return platform::wire::decode(bytes.data() + 1, bytes.size() - 1);
+}
+
+// Call-site text goes as one record whose text lexes back to the same
+// trees, spacing included.
+TEST(WireTest, CallSiteTextRunLexesBackExactly) {
+  const char* sources[] = {
+      "pub const fn with_x(&self, v: u3) -> Self { Self { raw_value: (self.raw_value & !(((1u32 << 3usize) - 1u32) << 4usize)) | ((v.value() as u32) << 4usize) } }",
+      "impl<'a, T: 'a> X<'a> for &'a mut T where T: ::core::Copy {} x ..= y .. z ... ; a <<= b >>= c",
+      "#[doc = \"a \\\"b\\\" \xc3\xa9\"] #![inner] /// line doc\nstruct r#type; r#match",
+      "x + -1 - - 2 + 0x1F_u8 + 1e3 + 1.5f32 + b'a' + 'c' + r#\"raw\"# + \"s\"suffix x",
+      "a / / b / * c *= * d $x # ! [] ()[]{} && || ! = ? @ ~ ^ % & |",
+  };
+  for (const char* source : sources) {
+    auto lexed = platform::lex_call_site(source);
+    ASSERT_TRUE(lexed.ok()) << source;
+    std::vector<uint8_t> bytes = answer_of(*lexed);
+    Records records = top_records(bytes);
+    ASSERT_EQ(records.tags, std::vector<uint8_t>{4}) << source;
+    auto decoded = decode_answer(bytes);
+    ASSERT_TRUE(decoded.ok()) << source << ": " << decoded.error().message;
+    EXPECT_TRUE(same(*decoded, *lexed)) << source << "\nprinted: " << records.texts.at(0);
+  }
+}
+
+// What text cannot say exactly goes token by token, and runs break
+// around it; user spans always go token by token.
+TEST(WireTest, TextRunsStopAtWhatTextCannotSay) {
+  using platform::make_group;
+  using platform::make_ident;
+  using platform::make_literal;
+  using platform::make_punct;
+  struct Case {
+    const char* name;
+    TokenStream tokens;
+    std::vector<uint8_t> tags;  // of the top-level records
+  };
+  const Span user{7};
+  TokenTree raw_lifetime = make_ident("r#a");
+  const Case cases[] = {
+      // `self.0. with_x`: the float `0.` then an identifier.
+      {"float before ident",
+       {make_ident("self"), make_punct('.'), make_literal("0."), make_ident("with_x")},
+       {4}},
+      {"user span splits the run",
+       {make_ident("fn"), make_ident("name", user), make_punct(','), make_ident("x")},
+       {4, 0, 4}},
+      {"joint before an identifier",
+       {make_ident("a"), make_punct('+', Spacing::Joint), make_ident("b")},
+       {4, 1, 4}},
+      {"joint run ending joint",
+       {make_punct(':', Spacing::Joint), make_punct(':', Spacing::Joint)},
+       {1, 1}},
+      {"joint slashes would start a comment",
+       {make_punct('/', Spacing::Joint), make_punct('/'), make_ident("x")},
+       {1, 1, 4}},
+      {"joint before a lifetime",
+       {make_punct('&', Spacing::Joint), make_punct('\'', Spacing::Joint), make_ident("a")},
+       {1, 4}},
+      {"lone quote", {make_punct('\''), make_ident("a")}, {1, 4}},
+      {"raw lifetime", {make_punct('\'', Spacing::Joint), raw_lifetime}, {1, 0}},
+      {"invisible group",
+       {make_ident("x"), make_group(Delimiter::None, {make_ident("u8")}), make_ident("y")},
+       {4, 3, 4}},
+      {"group with a user token inside",
+       {make_ident("f"), make_group(Delimiter::Parenthesis, {make_ident("a"), make_ident("b", user)})},
+       {4, 3}},
+      {"group with a user span",
+       {make_group(Delimiter::Brace, {make_ident("a")}, user), make_ident("z")},
+       {3, 4}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes = answer_of(c.tokens);
+    EXPECT_EQ(top_records(bytes).tags, c.tags) << c.name;
+    auto decoded = decode_answer(bytes);
+    ASSERT_TRUE(decoded.ok()) << c.name << ": " << decoded.error().message;
+    EXPECT_TRUE(same(*decoded, c.tokens)) << c.name;
+  }
+}
+
+TEST(WireTest, GroupsInsideTextCountTowardsTheNestingLimit) {
+  // 200 groups with user spans (single records), the innermost holding
+  // call-site parentheses nested `inner` deep (one text record).
+  for (const uint32_t inner : {56u, 57u}) {
+    TokenStream tokens = nested(200);
+    TokenTree* innermost = &tokens.front();
+    while (!innermost->stream.empty()) innermost = &innermost->stream.front();
+    auto text = platform::lex_call_site(std::string(inner, '(') + std::string(inner, ')'));
+    ASSERT_TRUE(text.ok());
+    innermost->stream = *text;
+    std::vector<uint8_t> bytes = answer_of(tokens);
+    auto decoded = decode_answer(bytes);
+    if (inner == 56u) {
+      ASSERT_TRUE(decoded.ok()) << decoded.error().message;
+      EXPECT_TRUE(same(*decoded, tokens));
+    } else {
+      ASSERT_FALSE(decoded.ok());
+      EXPECT_FALSE(decoded.error().abort);
+      EXPECT_EQ(decoded.error().message, platform::wire::kNestingMessage);
+    }
+  }
 }
 
 struct Answer {
