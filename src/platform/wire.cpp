@@ -25,6 +25,34 @@ Error malformed(std::string what, size_t at) {
                      std::move(what) + " at byte " + std::to_string(at));
 }
 
+// The compiler only ever sends well-formed tokens. Checking that here lets
+// everything behind the decoder (the text runs of the answer above all)
+// rely on it, whatever bytes arrive.
+bool valid_ident_text(std::string_view text) {
+  for (size_t k = 0; k < text.size(); ++k) {
+    const unsigned char c = static_cast<unsigned char>(text[k]);
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80;
+    const bool digit = c >= '0' && c <= '9';
+    if (!letter && !(digit && k > 0)) return false;
+  }
+  return !text.empty();
+}
+
+bool valid_punct_char(uint8_t c) {
+  return c != 0 && std::string_view("=<>!~+-*/%^&|@.,;:#$?'").find(static_cast<char>(c)) !=
+                       std::string_view::npos;
+}
+
+// One literal token, optionally negated as the compiler's `Literal` can be.
+bool valid_literal_text(std::string_view text) {
+  Result<Lexed> lexed = lex(text);
+  if (!lexed.ok()) return false;
+  const TokenStream& tokens = lexed->tokens;
+  if (tokens.size() == 1) return tokens[0].is_literal() && tokens[0].text == text;
+  return tokens.size() == 2 && tokens[0].is_punct('-') && tokens[1].is_literal() &&
+         text == "-" + tokens[1].text;
+}
+
 class Reader {
  public:
   Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
@@ -381,7 +409,7 @@ Result<TokenStream> decode(const uint8_t* data, size_t size) {
         tree.span = span;
         if (!in.u8(raw) || raw > 1) return malformed("bad raw flag", start);
         if (!in.text(tree.text)) return malformed("truncated identifier", start);
-        if (tree.text.empty()) return malformed("empty identifier", start);
+        if (!valid_ident_text(tree.text)) return malformed("bad identifier", start);
         tree.raw = raw == 1;
         frame.trees.push_back(std::move(tree));
         break;
@@ -391,6 +419,7 @@ Result<TokenStream> decode(const uint8_t* data, size_t size) {
         uint8_t spacing = 0;
         if (!in.u8(ch) || !in.u8(spacing)) return malformed("truncated punctuation", start);
         if (spacing > 1) return malformed("bad spacing", start);
+        if (!valid_punct_char(ch)) return malformed("bad punctuation character", start);
         TokenTree tree;
         tree.kind = TokenKind::Punct;
         tree.span = span;
@@ -404,7 +433,7 @@ Result<TokenStream> decode(const uint8_t* data, size_t size) {
         tree.kind = TokenKind::Literal;
         tree.span = span;
         if (!in.text(tree.text)) return malformed("truncated literal", start);
-        if (tree.text.empty()) return malformed("empty literal", start);
+        if (!valid_literal_text(tree.text)) return malformed("bad literal", start);
         frame.trees.push_back(std::move(tree));
         break;
       }

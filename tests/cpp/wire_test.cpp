@@ -132,7 +132,7 @@ TEST(WireTest, CorruptFieldsAreRefused) {
       {"raw flag", {1, 0, 0, 0, 0, 0, 0, 0, 0, 2, 1, 0, 0, 0, 'x'}, "bad raw flag"},
       {"spacing", {1, 0, 0, 0, 1, 0, 0, 0, 0, '+', 2}, "bad spacing"},
       {"delimiter", {1, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 0, 0, 0}, "bad delimiter"},
-      {"empty ident", {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "empty identifier"},
+      {"empty ident", {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "bad identifier"},
       {"length past the end", {1, 0, 0, 0, 2, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, '1'}, "truncated literal"},
       // Counts that the remaining bytes cannot hold are refused before
       // anything is reserved.
@@ -149,6 +149,42 @@ TEST(WireTest, CorruptFieldsAreRefused) {
         << c.name << ": " << decoded.error().message;
   }
   EXPECT_FALSE(platform::wire::decode(nullptr, 4).ok());
+}
+
+// Tokens the compiler could never send are refused at the door, so the
+// answer's text runs can trust every token they print.
+TEST(WireTest, TokensThatNoCompilerSendsAreRefused) {
+  struct Case {
+    TokenTree tree;
+    bool accepted;
+  };
+  auto ident = [](std::string text) {
+    TokenTree tree = platform::make_ident("x", Span{1});
+    tree.text = std::move(text);
+    return tree;
+  };
+  auto punct = [](char c) { return platform::make_punct(c, Spacing::Alone, Span{1}); };
+  auto literal = [](std::string text) { return platform::make_literal(text, Span{1}); };
+  const Case cases[] = {
+      {ident("width"), true},          {ident("_"), true},
+      {ident("\xc3\xa9t\xc3\xa9"), true}, {ident("a b"), false},
+      {ident("1x"), false},            {ident("a-b"), false},
+      {punct('#'), true},              {punct('\''), true},
+      {punct('a'), false},             {punct('('), false},
+      {literal("0x1F"), true},         {literal("-1"), true},
+      {literal("c\"x\""), true},        {literal("br#\"x\"#"), true},
+      {literal("1.0e-5f64"), true},    {literal("\"a\"suffix"), true},
+      {literal("1 2"), false},         {literal("\"open"), false},
+      {literal("x"), false},           {literal("-x"), false},
+      {literal("1 "), false},
+  };
+  for (const Case& c : cases) {
+    auto decoded = decode(platform::wire::encode_stream({c.tree}));
+    EXPECT_EQ(decoded.ok(), c.accepted) << platform::to_string(c.tree);
+    if (!decoded.ok()) {
+      EXPECT_TRUE(decoded.error().abort);
+    }
+  }
 }
 
 TEST(WireTest, NestingLimitIsACompileErrorAtTheDeepGroup) {
