@@ -42,6 +42,14 @@ TokenStream tokens_of(const std::vector<platform::Attribute>& attrs) {
   return out;
 }
 
+// The pieces joined by `|` inside one pair of parentheses: `(a | b | c)`.
+Result<TokenStream> or_of(std::vector<TokenStream>&& pieces) {
+  platform::Builder joined;
+  joined.join(std::move(pieces), "|");
+  ASSIGN_OR_RETURN(TokenStream inner, joined.take());
+  return tokens_of(platform::make_group(Delimiter::Parenthesis, std::move(inner)));
+}
+
 // A reversed or empty range is 0 bits long.
 size_t range_length(const BitRange& range) {
   return range.end > range.start ? range.end - range.start : 0;
@@ -90,10 +98,7 @@ Result<TokenStream> getter_packed(const FieldDefinition& field,
     pieces.push_back(std::move(piece));
     pos += len;
   }
-  platform::Builder joined;
-  joined.join(std::move(pieces), "|");
-  ASSIGN_OR_RETURN(TokenStream inner, joined.take());
-  return tokens_of(platform::make_group(Delimiter::Parenthesis, std::move(inner)));
+  return or_of(std::move(pieces));
 }
 
 Result<TokenStream> extracted_bits(const TokenTree& one,
@@ -150,10 +155,7 @@ Result<TokenStream> setter_mask(const TokenTree& one,
                          {"start", platform::usize_literal(range.start)}}));
     pieces.push_back(std::move(piece));
   }
-  platform::Builder joined;
-  joined.join(std::move(pieces), "|");
-  ASSIGN_OR_RETURN(TokenStream inner, joined.take());
-  return tokens_of(platform::make_group(Delimiter::Parenthesis, std::move(inner)));
+  return or_of(std::move(pieces));
 }
 
 // The bits of `temp` moved to the storage positions of the field's ranges.
@@ -173,10 +175,7 @@ Result<TokenStream> setter_new_bits(const TokenTree& one,
     pieces.push_back(std::move(piece));
     pos += len;
   }
-  platform::Builder joined;
-  joined.join(std::move(pieces), "|");
-  ASSIGN_OR_RETURN(TokenStream inner, joined.take());
-  return tokens_of(platform::make_group(Delimiter::Parenthesis, std::move(inner)));
+  return or_of(std::move(pieces));
 }
 
 Result<TokenStream> setter_new_raw_value(const TokenTree& one,
