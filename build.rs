@@ -13,7 +13,8 @@ use std::process::{Child, Command, Stdio};
 use std::time::SystemTime;
 
 fn main() {
-    let manifest_dir = PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").expect("CARGO_MANIFEST_DIR"));
+    let manifest_dir =
+        PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").expect("CARGO_MANIFEST_DIR"));
     let out_dir = PathBuf::from(env::var_os("OUT_DIR").expect("OUT_DIR"));
     let src_dir = manifest_dir.join("src");
 
@@ -79,7 +80,12 @@ fn main() {
     };
 
     // Objects made by another compiler or other flags are all stale.
-    let mut command_line = format!("{} {} -std=c++20 {} -fPIC -pipe", cxx_program, cxx_prefix_args.join(" "), opt);
+    let mut command_line = format!(
+        "{} {} -std=c++20 {} -fPIC -pipe",
+        cxx_program,
+        cxx_prefix_args.join(" "),
+        opt
+    );
     for arg in sanitize_args {
         command_line.push(' ');
         command_line.push_str(arg);
@@ -105,7 +111,9 @@ fn main() {
     }
 
     // Largest sources first: they set the critical path of a clean build.
-    jobs.sort_by_key(|(source, _)| std::cmp::Reverse(fs::metadata(source).map(|m| m.len()).unwrap_or(0)));
+    jobs.sort_by_key(|(source, _)| {
+        std::cmp::Reverse(fs::metadata(source).map(|m| m.len()).unwrap_or(0))
+    });
 
     let parallel = env::var("NUM_JOBS")
         .ok()
@@ -121,10 +129,13 @@ fn main() {
     let mut pending = jobs.into_iter();
     loop {
         while running.len() < parallel {
-            let Some((source, object)) = pending.next() else { break };
+            let Some((source, object)) = pending.next() else {
+                break;
+            };
             let log = object.with_extension("log");
-            let log_file = fs::File::create(&log)
-                .unwrap_or_else(|error| fail(&format!("cannot create {}: {}", log.display(), error)));
+            let log_file = fs::File::create(&log).unwrap_or_else(|error| {
+                fail(&format!("cannot create {}: {}", log.display(), error))
+            });
             let log_err = log_file.try_clone().expect("duplicate the log file handle");
             let mut command = Command::new(&cxx_program);
             command
@@ -240,8 +251,14 @@ fn link_sanitizer_runtimes(cxx_program: &str, cxx_prefix_args: &[String]) {
             .output()
             .unwrap_or_else(|error| fail(&format!("cannot run `{}`: {}", cxx_program, error)));
         let path = PathBuf::from(String::from_utf8_lossy(&output.stdout).trim());
-        let Some(dir) = path.parent().filter(|_| path.is_absolute() && path.exists()) else {
-            fail(&format!("BITWEAVE_SANITIZE: `{}` does not know where {} is", cxx_program, runtime))
+        let Some(dir) = path
+            .parent()
+            .filter(|_| path.is_absolute() && path.exists())
+        else {
+            fail(&format!(
+                "BITWEAVE_SANITIZE: `{}` does not know where {} is",
+                cxx_program, runtime
+            ))
         };
         println!("cargo:rustc-link-search=native={}", dir.display());
         println!("cargo:rustc-link-lib=dylib=clang_rt.asan-x86_64");
@@ -272,7 +289,10 @@ fn collect(dir: &Path, sources: &mut Vec<PathBuf>, headers: &mut Vec<PathBuf>) {
 // directories may share a file name.
 fn object_name(src_dir: &Path, source: &Path) -> String {
     let relative = source.strip_prefix(src_dir).unwrap_or(source);
-    let mut name = relative.with_extension("").to_string_lossy().replace(['/', '\\'], "_");
+    let mut name = relative
+        .with_extension("")
+        .to_string_lossy()
+        .replace(['/', '\\'], "_");
     name.push_str(".o");
     name
 }

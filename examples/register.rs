@@ -33,7 +33,12 @@ pub enum Parity {
 }
 
 /// Interrupt enables, by their index in `interrupts`.
-const INTERRUPT_NAMES: [&str; 4] = ["received data", "transmitter empty", "line status", "modem status"];
+const INTERRUPT_NAMES: [&str; 4] = [
+    "received data",
+    "transmitter empty",
+    "line status",
+    "modem status",
+];
 
 /// Resets to 8 data bits, one stop bit, no parity.
 #[bitfield(u32, default = 0x0000_0003)]
@@ -74,7 +79,10 @@ fn show(title: &str, register: LineControl) {
     println!("  break             {}", register.break_enable());
     println!("  divisor latch     {}", register.divisor_latch());
     for (index, name) in INTERRUPT_NAMES.iter().enumerate() {
-        println!("  interrupt {index}       {} ({name})", register.interrupts(index));
+        println!(
+            "  interrupt {index}       {} ({name})",
+            register.interrupts(index)
+        );
     }
     println!("  fifo trigger      {}", register.fifo_trigger().value());
     println!("  revision          {}", register.revision().value());
@@ -115,5 +123,8 @@ fn main() {
     show("after set_", register);
 
     // The hardware may report anything, reserved codes and a revision too.
-    show("read back from hardware", LineControl::new_with_raw_value(0x2A05_0E32));
+    show(
+        "read back from hardware",
+        LineControl::new_with_raw_value(0x2A05_0E32),
+    );
 }

@@ -83,10 +83,21 @@ fn expand(kind: u32, args: TokenStream, item: TokenStream) -> TokenStream {
     // SAFETY: both inputs are live buffers of the given lengths; the core
     // writes `out`/`out_len` only on success and never keeps the inputs.
     let code = unsafe {
-        bitweave_expand(kind, args.as_ptr(), args.len(), item.as_ptr(), item.len(), &mut out, &mut out_len)
+        bitweave_expand(
+            kind,
+            args.as_ptr(),
+            args.len(),
+            item.as_ptr(),
+            item.len(),
+            &mut out,
+            &mut out_len,
+        )
     };
     if code != 0 || out.is_null() {
-        panic!("bitweave internal error: the expansion failed (code {}), most likely out of memory", code);
+        panic!(
+            "bitweave internal error: the expansion failed (code {}), most likely out of memory",
+            code
+        );
     }
     // SAFETY: on success `out` points to `out_len` initialised bytes that
     // stay valid until `bitweave_free`.
@@ -97,7 +108,10 @@ fn expand(kind: u32, args: TokenStream, item: TokenStream) -> TokenStream {
     match decode_answer(&answer, &spans) {
         Ok(Answer::Tokens(tokens)) => tokens,
         Ok(Answer::Abort(message)) => panic!("{}", message),
-        Err(reason) => panic!("bitweave internal error: malformed answer from the core: {}", reason),
+        Err(reason) => panic!(
+            "bitweave internal error: malformed answer from the core: {}",
+            reason
+        ),
     }
 }
 
@@ -106,7 +120,10 @@ fn put_u32(buffer: &mut Vec<u8>, value: u32) {
 }
 
 fn put_len(buffer: &mut Vec<u8>, len: usize) {
-    put_u32(buffer, u32::try_from(len).expect("token stream too large for the wire format"));
+    put_u32(
+        buffer,
+        u32::try_from(len).expect("token stream too large for the wire format"),
+    );
 }
 
 fn new_span_id(spans: &mut Vec<Span>, span: Span) -> u32 {
@@ -205,7 +222,8 @@ impl<'a> Reader<'a> {
     }
     fn text(&mut self) -> Result<&'a str, String> {
         let len = self.u32()? as usize;
-        std::str::from_utf8(self.take(len)?).map_err(|_| format!("invalid utf-8 before byte {}", self.at))
+        std::str::from_utf8(self.take(len)?)
+            .map_err(|_| format!("invalid utf-8 before byte {}", self.at))
     }
 }
 
@@ -236,7 +254,13 @@ struct Frame {
 
 impl Frame {
     fn new(remaining: u32, delimiter: Delimiter, span: Span) -> Frame {
-        Frame { parts: Vec::new(), trees: Vec::new(), remaining, delimiter, span }
+        Frame {
+            parts: Vec::new(),
+            trees: Vec::new(),
+            remaining,
+            delimiter,
+            span,
+        }
     }
 
     fn push_stream(&mut self, stream: TokenStream) {
@@ -262,7 +286,12 @@ impl Frame {
 fn decode_stream(reader: &mut Reader, spans: &[Span]) -> Result<TokenStream, String> {
     // Ids the core did not get from us (it has none of its own) fall back
     // to the call site rather than failing the expansion.
-    let span_of = |id: u32| spans.get(id as usize).copied().unwrap_or_else(Span::call_site);
+    let span_of = |id: u32| {
+        spans
+            .get(id as usize)
+            .copied()
+            .unwrap_or_else(Span::call_site)
+    };
     let count = reader.u32()?;
     let mut stack = vec![Frame::new(count, Delimiter::None, Span::call_site())];
     loop {
@@ -288,12 +317,20 @@ fn decode_stream(reader: &mut Reader, spans: &[Span]) -> Result<TokenStream, Str
             0 => {
                 let raw = reader.u8()?;
                 let name = reader.text()?;
-                let ident = if raw == 1 { Ident::new_raw(name, span) } else { Ident::new(name, span) };
+                let ident = if raw == 1 {
+                    Ident::new_raw(name, span)
+                } else {
+                    Ident::new(name, span)
+                };
                 frame.trees.push(TokenTree::Ident(ident));
             }
             1 => {
                 let ch = reader.u8()? as char;
-                let spacing = if reader.u8()? == 1 { Spacing::Joint } else { Spacing::Alone };
+                let spacing = if reader.u8()? == 1 {
+                    Spacing::Joint
+                } else {
+                    Spacing::Alone
+                };
                 let mut punct = Punct::new(ch, spacing);
                 punct.set_span(span);
                 frame.trees.push(TokenTree::Punct(punct));
@@ -315,7 +352,9 @@ fn decode_stream(reader: &mut Reader, spans: &[Span]) -> Result<TokenStream, Str
             }
             4 => {
                 let text = reader.text()?;
-                let parsed: TokenStream = text.parse().map_err(|_| format!("text `{}` does not lex", text))?;
+                let parsed: TokenStream = text
+                    .parse()
+                    .map_err(|_| format!("text `{}` does not lex", text))?;
                 frame.push_stream(parsed);
             }
             other => return Err(format!("unknown token tag {}", other)),
@@ -326,7 +365,9 @@ fn decode_stream(reader: &mut Reader, spans: &[Span]) -> Result<TokenStream, Str
 // The compiler parses a literal's text for us. A negative number lexes as
 // `-` and the literal; both are kept, with the literal's span.
 fn push_literal(trees: &mut Vec<TokenTree>, text: &str, span: Span) -> Result<(), String> {
-    let parsed: TokenStream = text.parse().map_err(|_| format!("literal `{}` does not lex", text))?;
+    let parsed: TokenStream = text
+        .parse()
+        .map_err(|_| format!("literal `{}` does not lex", text))?;
     let start = trees.len();
     for mut tree in parsed {
         tree.set_span(span);

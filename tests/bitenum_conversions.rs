@@ -85,7 +85,16 @@ enum Octet {
 
 #[test]
 fn odd_exhaustive_returns_the_enum_itself() {
-    let all = [Octet::A, Octet::B, Octet::C, Octet::D, Octet::E, Octet::F, Octet::G, Octet::H];
+    let all = [
+        Octet::A,
+        Octet::B,
+        Octet::C,
+        Octet::D,
+        Octet::E,
+        Octet::F,
+        Octet::G,
+        Octet::H,
+    ];
     for (raw, variant) in all.into_iter().enumerate() {
         let raw = u3::new(raw as u8);
         assert_eq!(variant.raw_value(), raw);
@@ -139,11 +148,17 @@ fn odd_non_exhaustive_widths() {
     assert_eq!(unknown, Err(2u16));
 
     assert_eq!(TwentyFour::Mid.raw_value().value(), 0x80_0000u32);
-    assert_eq!(TwentyFour::new_with_raw_value(u24::new(0x80_0000)), Ok(TwentyFour::Mid));
+    assert_eq!(
+        TwentyFour::new_with_raw_value(u24::new(0x80_0000)),
+        Ok(TwentyFour::Mid)
+    );
     assert_eq!(TwentyFour::new_with_raw_value(u24::new(3)), Err(3u32));
 
     assert_eq!(ThirtyThree::Top.raw_value(), u33::new(0x1_FFFF_FFFF));
-    assert_eq!(ThirtyThree::new_with_raw_value(u33::new(0x1_FFFF_FFFF)), Ok(ThirtyThree::Top));
+    assert_eq!(
+        ThirtyThree::new_with_raw_value(u33::new(0x1_FFFF_FFFF)),
+        Ok(ThirtyThree::Top)
+    );
     assert_eq!(ThirtyThree::new_with_raw_value(u33::new(0)), Err(0u64));
 }
 
@@ -164,8 +179,14 @@ enum Conditional {
 #[test]
 fn conditional_variants_follow_cfg() {
     assert_eq!(Conditional::Present.raw_value(), u2::new(2));
-    assert_eq!(Conditional::new_with_raw_value(u2::new(2)), Ok(Conditional::Present));
-    assert_eq!(Conditional::new_with_raw_value(u2::new(1)), Ok(Conditional::On));
+    assert_eq!(
+        Conditional::new_with_raw_value(u2::new(2)),
+        Ok(Conditional::Present)
+    );
+    assert_eq!(
+        Conditional::new_with_raw_value(u2::new(1)),
+        Ok(Conditional::On)
+    );
     assert_eq!(Conditional::new_with_raw_value(u2::new(3)), Err(3u8));
 }
 
@@ -214,7 +235,7 @@ fn storage_path_as_written() {
 mod inner {
     use bitweave::bitenum;
 
-    #[bitenum(u8, exhaustive = false,)]
+    #[bitenum(u8, exhaustive = false)]
     #[derive(Debug)]
     pub(crate) enum Kept {
         A = 3,
@@ -224,7 +245,10 @@ mod inner {
 #[test]
 fn methods_are_public() {
     assert_eq!(inner::Kept::A.raw_value(), 3);
-    assert!(matches!(inner::Kept::new_with_raw_value(3), Ok(inner::Kept::A)));
+    assert!(matches!(
+        inner::Kept::new_with_raw_value(3),
+        Ok(inner::Kept::A)
+    ));
 }
 
 const HEX_RAW: u8 = Radix::Hex.raw_value();
@@ -232,7 +256,10 @@ const FROM_RAW: Result<Radix, u8> = Radix::new_with_raw_value(0o17);
 const MISSING: Result<Radix, u8> = Radix::new_with_raw_value(2);
 const ODD_RAW: u3 = Octet::F.raw_value();
 const ODD_BACK: Octet = Octet::new_with_raw_value(u3::new(6));
-const _: () = assert!(matches!(Conditional::new_with_raw_value(u2::new(0)), Ok(Conditional::Off)));
+const _: () = assert!(matches!(
+    Conditional::new_with_raw_value(u2::new(0)),
+    Ok(Conditional::Off)
+));
 
 #[test]
 fn conversions_in_const_items() {

@@ -54,7 +54,12 @@ struct Frame {
 #[test]
 fn exhaustive_enum_field_reads_and_writes_every_variant() {
     let start = Frame::new_with_raw_value(0xFFFF_FFFF);
-    for (speed, raw) in [(Speed::Stop, 0u32), (Speed::Slow, 1), (Speed::Fast, 2), (Speed::Max, 3)] {
+    for (speed, raw) in [
+        (Speed::Stop, 0u32),
+        (Speed::Slow, 1),
+        (Speed::Fast, 2),
+        (Speed::Max, 3),
+    ] {
         let frame = start.with_speed(speed);
         assert_eq!(frame.speed(), speed);
         // Only bits 0..=1 change.
@@ -74,11 +79,17 @@ fn optional_enum_fields_report_unknown_raw_values() {
     frame.set_code(Code::Nak);
     assert_eq!(frame.raw_value(), (0b101 << 2) | (0x15 << 8));
     // The stored bits are the enum's own raw value.
-    assert_eq!(u3::new(((frame.raw_value() >> 2) & 0b111) as u8), Kind::Control.raw_value());
+    assert_eq!(
+        u3::new(((frame.raw_value() >> 2) & 0b111) as u8),
+        Kind::Control.raw_value()
+    );
     assert_eq!(frame.kind(), Ok(Kind::Control));
     assert_eq!(frame.code(), Ok(Code::Nak));
     assert_eq!(frame.with_kind(Kind::Data).kind(), Ok(Kind::Data));
-    assert_eq!(frame.with_code(Code::Ack).raw_value(), (0b101 << 2) | (0x06 << 8));
+    assert_eq!(
+        frame.with_code(Code::Ack).raw_value(),
+        (0b101 << 2) | (0x06 << 8)
+    );
 
     // Values without a variant come back as the raw integer of the field.
     let unknown = Frame::new_with_raw_value((0b111 << 2) | (0xAB << 8));
@@ -97,7 +108,10 @@ const BUILT_KIND: Result<Kind, u8> = BUILT.kind();
 
 #[test]
 fn fields_work_in_const_context() {
-    assert_eq!(BUILT.raw_value(), 2 | (1 << 2) | (0x06 << 8) | (0x1234 << 16));
+    assert_eq!(
+        BUILT.raw_value(),
+        2 | (1 << 2) | (0x06 << 8) | (0x1234 << 16)
+    );
     assert_eq!(BUILT_SPEED, Speed::Fast);
     assert_eq!(BUILT_KIND, Ok(Kind::Data));
 }

@@ -166,12 +166,18 @@ fn bools_at_bit_zero_and_at_the_top() {
         for value in [false, true] {
             let written = Mixed::new_with_raw_value(before).with_low_flag(value);
             assert_eq!(written.low_flag(), value);
-            assert_eq!(written.raw_value() as u128, reference(before as u128, 0, 1, value as u128, 32));
+            assert_eq!(
+                written.raw_value() as u128,
+                reference(before as u128, 0, 1, value as u128, 32)
+            );
 
             let mut set = Mixed::new_with_raw_value(before);
             set.set_top_flag(value);
             assert_eq!(set.top_flag(), value);
-            assert_eq!(set.raw_value() as u128, reference(before as u128, 31, 1, value as u128, 32));
+            assert_eq!(
+                set.raw_value() as u128,
+                reference(before as u128, 31, 1, value as u128, 32)
+            );
         }
     }
 }
@@ -183,18 +189,27 @@ fn integer_fields_in_the_middle() {
         for value in [0u8, 1, 0x7F, 0x80, 0xA5, 0xFF] {
             let written = Mixed::new_with_raw_value(before).with_byte(value);
             assert_eq!(written.byte(), value);
-            assert_eq!(written.raw_value() as u128, reference(before as u128, 8, 8, value as u128, 32));
+            assert_eq!(
+                written.raw_value() as u128,
+                reference(before as u128, 8, 8, value as u128, 32)
+            );
 
             let signed = value as i8;
             let mut set = Mixed::new_with_raw_value(before);
             set.set_signed(signed);
             assert_eq!(set.signed(), signed);
-            assert_eq!(set.raw_value() as u128, reference(before as u128, 16, 8, value as u128, 32));
+            assert_eq!(
+                set.raw_value() as u128,
+                reference(before as u128, 16, 8, value as u128, 32)
+            );
         }
         for value in [0u8, 1, 0x2A, 0x7F] {
             let written = Mixed::new_with_raw_value(before).with_small(u7::new(value));
             assert_eq!(written.small().value(), value);
-            assert_eq!(written.raw_value() as u128, reference(before as u128, 1, 7, value as u128, 32));
+            assert_eq!(
+                written.raw_value() as u128,
+                reference(before as u128, 1, 7, value as u128, 32)
+            );
         }
     }
 }
@@ -206,13 +221,19 @@ fn user_types_and_options() {
         for mode in Mode::ALL {
             let written = Mixed::new_with_raw_value(before).with_mode(mode);
             assert_eq!(written.mode(), mode);
-            assert_eq!(written.raw_value() as u128, reference(before as u128, 24, 3, mode as u128, 32));
+            assert_eq!(
+                written.raw_value() as u128,
+                reference(before as u128, 24, 3, mode as u128, 32)
+            );
         }
         for kind in [Kind::Data, Kind::Control, Kind::Status] {
             let mut set = Mixed::new_with_raw_value(before);
             set.set_kind(kind);
             assert_eq!(set.kind(), Ok(kind));
-            assert_eq!(set.raw_value() as u128, reference(before as u128, 27, 4, kind as u128, 32));
+            assert_eq!(
+                set.raw_value() as u128,
+                reference(before as u128, 27, 4, kind as u128, 32)
+            );
         }
     }
     // Bit patterns that no variant has come back as the raw number.
@@ -279,18 +300,40 @@ fn fields_as_wide_as_the_storage() {
         assert_eq!(w8.raw_value(), value as u8);
         assert_eq!(w8.signed(), value as i8);
         assert_eq!(w8.code(), Code(value as u8));
-        assert_eq!(Whole8::new_with_raw_value(0).with_signed(value as i8).raw_value(), value as u8);
-        assert_eq!(Whole8::new_with_raw_value(0).with_code(Code(value as u8)).raw_value(), value as u8);
+        assert_eq!(
+            Whole8::new_with_raw_value(0)
+                .with_signed(value as i8)
+                .raw_value(),
+            value as u8
+        );
+        assert_eq!(
+            Whole8::new_with_raw_value(0)
+                .with_code(Code(value as u8))
+                .raw_value(),
+            value as u8
+        );
 
         let w16 = Whole16::new_with_raw_value(0).with_signed(value as i16);
-        assert_eq!((w16.raw_value(), w16.unsigned(), w16.signed()), (value as u16, value as u16, value as i16));
+        assert_eq!(
+            (w16.raw_value(), w16.unsigned(), w16.signed()),
+            (value as u16, value as u16, value as i16)
+        );
         let w32 = Whole32::new_with_raw_value(0).with_signed(value as i32);
-        assert_eq!((w32.raw_value(), w32.unsigned(), w32.signed()), (value as u32, value as u32, value as i32));
+        assert_eq!(
+            (w32.raw_value(), w32.unsigned(), w32.signed()),
+            (value as u32, value as u32, value as i32)
+        );
         let w64 = Whole64::new_with_raw_value(0).with_unsigned(value as u64);
-        assert_eq!((w64.raw_value(), w64.unsigned(), w64.signed()), (value as u64, value as u64, value as i64));
+        assert_eq!(
+            (w64.raw_value(), w64.unsigned(), w64.signed()),
+            (value as u64, value as u64, value as i64)
+        );
         let mut w128 = Whole128::new_with_raw_value(0);
         w128.set_signed(value as i128);
-        assert_eq!((w128.raw_value(), w128.unsigned(), w128.signed()), (value, value, value as i128));
+        assert_eq!(
+            (w128.raw_value(), w128.unsigned(), w128.signed()),
+            (value, value, value as i128)
+        );
     }
 }
 
@@ -336,12 +379,18 @@ fn u128_storage_with_fields_across_the_middle() {
             let odd = (value as u16) & 0xFFF;
             let written = Wide::new_with_raw_value(before).with_odd(u12::new(odd));
             assert_eq!(written.odd().value(), odd);
-            assert_eq!(written.raw_value(), reference(before, 1, 12, odd as u128, 128));
+            assert_eq!(
+                written.raw_value(),
+                reference(before, 1, 12, odd as u128, 128)
+            );
         }
         for value in [false, true] {
             let written = Wide::new_with_raw_value(before).with_top(value);
             assert_eq!(written.top(), value);
-            assert_eq!(written.raw_value(), reference(before, 127, 1, value as u128, 128));
+            assert_eq!(
+                written.raw_value(),
+                reference(before, 127, 1, value as u128, 128)
+            );
         }
     }
 }
@@ -363,13 +412,22 @@ fn u64_storage_with_signed_and_odd_fields() {
         for value in [i32::MIN, -1, 0, 1, i32::MAX, 0x1234_5678] {
             let written = Signed64::new_with_raw_value(before).with_word(value);
             assert_eq!(written.word(), value);
-            assert_eq!(written.raw_value() as u128, reference(before as u128, 3, 32, value as u32 as u128, 64));
+            assert_eq!(
+                written.raw_value() as u128,
+                reference(before as u128, 3, 32, value as u32 as u128, 64)
+            );
         }
         let mut set = Signed64::new_with_raw_value(before);
         set.set_half(0xBEEF);
         set.set_top(u13::new(0x1ABC));
         assert_eq!((set.half(), set.top().value()), (0xBEEF, 0x1ABC));
-        let expected = reference(reference(before as u128, 35, 16, 0xBEEF, 64), 51, 13, 0x1ABC, 64);
+        let expected = reference(
+            reference(before as u128, 35, 16, 0xBEEF, 64),
+            51,
+            13,
+            0x1ABC,
+            64,
+        );
         assert_eq!(set.raw_value() as u128, expected);
     }
 }
@@ -401,13 +459,19 @@ fn non_contiguous_fields_in_both_range_orders() {
             let mut set = Split::new_with_raw_value(before);
             set.set_descending(value);
             assert_eq!(set.descending(), value);
-            let expected = reference_ranges(before as u128, &[(20, 23), (12, 15)], value as u128, 32);
+            let expected =
+                reference_ranges(before as u128, &[(20, 23), (12, 15)], value as u128, 32);
             assert_eq!(set.raw_value() as u128, expected);
         }
         for value in [0u16, 0xFFF, 0xA5C, 0x3F0, 0x00F] {
             let written = Split::new_with_raw_value(before).with_three(u12::new(value));
             assert_eq!(written.three().value(), value);
-            let expected = reference_ranges(before as u128, &[(4, 5), (16, 19), (24, 29)], value as u128, 32);
+            let expected = reference_ranges(
+                before as u128,
+                &[(4, 5), (16, 19), (24, 29)],
+                value as u128,
+                32,
+            );
             assert_eq!(written.raw_value() as u128, expected);
         }
         for mode in Mode::ALL {
@@ -418,7 +482,12 @@ fn non_contiguous_fields_in_both_range_orders() {
         }
     }
     // The low nibble of the value goes to the range written first.
-    assert_eq!(Split::new_with_raw_value(0).with_descending(0x21).raw_value(), 0x0010_2000);
+    assert_eq!(
+        Split::new_with_raw_value(0)
+            .with_descending(0x21)
+            .raw_value(),
+        0x0010_2000
+    );
 }
 
 // ---------------------------------------------------------------- odd base
@@ -439,14 +508,20 @@ fn odd_base_type() {
         for mode in Mode::ALL {
             let written = Odd12::new_with_raw_value(u12::new(before)).with_mode(mode);
             assert_eq!(written.mode(), mode);
-            assert_eq!(written.raw_value().value() as u128, reference(before as u128, 0, 3, mode as u128, 12));
+            assert_eq!(
+                written.raw_value().value() as u128,
+                reference(before as u128, 0, 3, mode as u128, 12)
+            );
         }
         for rest in [0u16, 0x1FF, 0x100, 0x0AA] {
             let mut set = Odd12::new_with_raw_value(u12::new(before));
             set.set_rest(u9::new(rest));
             assert_eq!(set.rest().value(), rest);
             assert_eq!(set.top(), rest & 0x100 != 0);
-            assert_eq!(set.raw_value().value() as u128, reference(before as u128, 3, 9, rest as u128, 12));
+            assert_eq!(
+                set.raw_value().value() as u128,
+                reference(before as u128, 3, 9, rest as u128, 12)
+            );
         }
     }
 }
@@ -491,8 +566,17 @@ pub struct Keywords {
 
 #[test]
 fn raw_identifier_fields() {
-    let value = Keywords::new_with_raw_value(0).with_type(u4::new(3)).with_match(u4::new(9));
-    assert_eq!((value.r#type().value(), value.r#match().value(), value.raw_value()), (3, 9, 0x93));
+    let value = Keywords::new_with_raw_value(0)
+        .with_type(u4::new(3))
+        .with_match(u4::new(9));
+    assert_eq!(
+        (
+            value.r#type().value(),
+            value.r#match().value(),
+            value.raw_value()
+        ),
+        (3, 9, 0x93)
+    );
     let mut set = value;
     set.set_type(u4::new(0xF));
     assert_eq!(set.raw_value(), 0x9F);

@@ -10,7 +10,11 @@ const STARTS: [u64; 4] = [0, u64::MAX, 0xA5A5_A5A5_A5A5_A5A5, 0x0123_4567_89AB_C
 
 /// `before` with `len` bits from `start` replaced by `value`.
 fn reference(before: u64, start: usize, len: usize, value: u64) -> u64 {
-    let mask = if len == 64 { u64::MAX } else { ((1u64 << len) - 1) << start };
+    let mask = if len == 64 {
+        u64::MAX
+    } else {
+        ((1u64 << len) - 1) << start
+    };
     (before & !mask) | ((value << start) & mask)
 }
 
@@ -82,7 +86,10 @@ fn bool_elements_use_their_start_and_stride() {
             for value in [false, true] {
                 let written = Arrays::new_with_raw_value(before).with_flags(index, value);
                 assert_eq!(written.flags(index), value);
-                assert_eq!(written.raw_value(), reference(before, 2 + 2 * index, 1, value as u64));
+                assert_eq!(
+                    written.raw_value(),
+                    reference(before, 2 + 2 * index, 1, value as u64)
+                );
             }
         }
     }
@@ -96,26 +103,39 @@ fn integer_elements() {
                 let mut set = Arrays::new_with_raw_value(before);
                 set.set_bytes(index, value);
                 assert_eq!(set.bytes(index), value);
-                assert_eq!(set.raw_value(), reference(before, 16 + 8 * index, 8, value as u64));
+                assert_eq!(
+                    set.raw_value(),
+                    reference(before, 16 + 8 * index, 8, value as u64)
+                );
             }
         }
         for index in 0..4 {
             for value in [0u8, 0x9, 0xF] {
-                let written = Arrays::new_with_raw_value(before).with_nibbles(index, u4::new(value));
+                let written =
+                    Arrays::new_with_raw_value(before).with_nibbles(index, u4::new(value));
                 assert_eq!(written.nibbles(index).value(), value);
-                assert_eq!(written.raw_value(), reference(before, 40 + 6 * index, 4, value as u64));
+                assert_eq!(
+                    written.raw_value(),
+                    reference(before, 40 + 6 * index, 4, value as u64)
+                );
             }
             for value in [i16::MIN, -1, 0, 0x1234] {
                 let written = Arrays::new_with_raw_value(before).with_halves(index, value);
                 assert_eq!(written.halves(index), value);
-                assert_eq!(written.raw_value(), reference(before, 16 * index, 16, value as u16 as u64));
+                assert_eq!(
+                    written.raw_value(),
+                    reference(before, 16 * index, 16, value as u16 as u64)
+                );
             }
         }
         for index in 0..2 {
             let value = 0xDEAD_BEEF_u32.rotate_left(index as u32 * 8);
             let written = Arrays::new_with_raw_value(before).with_words(index, value);
             assert_eq!(written.words(index), value);
-            assert_eq!(written.raw_value(), reference(before, 32 * index, 32, value as u64));
+            assert_eq!(
+                written.raw_value(),
+                reference(before, 32 * index, 32, value as u64)
+            );
         }
     }
 }
@@ -127,7 +147,10 @@ fn user_type_elements() {
             for lane in Lane::ALL {
                 let written = Arrays::new_with_raw_value(before).with_lanes(index, lane);
                 assert_eq!(written.lanes(index), lane);
-                assert_eq!(written.raw_value(), reference(before, 56 + 2 * index, 2, lane as u64));
+                assert_eq!(
+                    written.raw_value(),
+                    reference(before, 56 + 2 * index, 2, lane as u64)
+                );
             }
         }
         for index in 0..2 {
@@ -135,7 +158,10 @@ fn user_type_elements() {
                 let mut set = Arrays::new_with_raw_value(before);
                 set.set_levels(index, level);
                 assert_eq!(set.levels(index), Ok(level));
-                assert_eq!(set.raw_value(), reference(before, 10 + 3 * index, 3, level as u64));
+                assert_eq!(
+                    set.raw_value(),
+                    reference(before, 10 + 3 * index, 3, level as u64)
+                );
             }
         }
     }
@@ -172,7 +198,8 @@ fn non_contiguous_elements_move_both_ranges() {
         let before = before as u32;
         for value in [0u8, 0x3, 0xC, 0xA, 0xF] {
             for index in 0..4 {
-                let written = SplitArray::new_with_raw_value(before).with_pairs(index, u4::new(value));
+                let written =
+                    SplitArray::new_with_raw_value(before).with_pairs(index, u4::new(value));
                 assert_eq!(written.pairs(index).value(), value);
                 let low = reference(before as u64, 4 * index, 2, value as u64 & 3);
                 let expected = reference(low, 16 + 4 * index, 2, value as u64 >> 2);
@@ -202,6 +229,7 @@ const NIBBLE_2: u8 = FLAGS.nibbles(2).value();
 #[test]
 fn array_accessors_in_const_context() {
     assert_eq!(FLAGS.raw_value(), (1 << 2) | (1 << 8) | (0xB << 52));
-    assert!(FLAG_3);
+    let flag_3 = FLAG_3;
+    assert!(flag_3, "flag 3 was set in a const context");
     assert_eq!(NIBBLE_2, 0xB);
 }

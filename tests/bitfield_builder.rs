@@ -57,7 +57,8 @@ fn chain_over_all_writable_fields() {
         .with_split(0xA7)
         .with_offset(-3)
         .build();
-    let expected: u32 = 1 | (5 << 1) | (3 << 4) | (0b10 << 6) | (0x7 << 8) | (0xA << 28) | (0xFFFD << 12);
+    let expected: u32 =
+        1 | (5 << 1) | (3 << 4) | (0b10 << 6) | (0x7 << 8) | (0xA << 28) | (0xFFFD << 12);
     assert_eq!(built.raw_value(), expected);
     assert_eq!(built.offset(), -3);
     assert_eq!(built.split(), 0xA7);
@@ -76,7 +77,10 @@ const BUILT_IN_CONST: Control = Control::builder()
 
 #[test]
 fn chain_in_const_context() {
-    assert_eq!(BUILT_IN_CONST.raw_value(), (1 << 1) | (1 << 4) | (0b11 << 6) | (0x7FFF << 12));
+    assert_eq!(
+        BUILT_IN_CONST.raw_value(),
+        (1 << 1) | (1 << 4) | (0b11 << 6) | (0x7FFF << 12)
+    );
 }
 
 /// With a default, read-only bits keep the default's value and fields that
@@ -93,7 +97,10 @@ pub struct Defaulted {
 
 #[test]
 fn chain_starts_from_the_default() {
-    let built = Defaulted::builder().with_low(u4::new(0x3)).with_upper(u4::new(0x9)).build();
+    let built = Defaulted::builder()
+        .with_low(u4::new(0x3))
+        .with_upper(u4::new(0x9))
+        .build();
     assert_eq!(built.raw_value(), 0xF9F3);
     assert_eq!(built.high().value(), 0xF);
 }
@@ -107,7 +114,10 @@ pub struct OnlyDefault {
 #[test]
 fn no_writable_field_and_a_default() {
     assert_eq!(OnlyDefault::builder().build().raw_value(), 0x5A);
-    assert_eq!(OnlyDefault::builder().build().all(), OnlyDefault::DEFAULT.all());
+    assert_eq!(
+        OnlyDefault::builder().build().all(),
+        OnlyDefault::DEFAULT.all()
+    );
 }
 
 /// An odd base: the chain starts from a `u12` zero and covers 12 bits.
@@ -121,7 +131,10 @@ pub struct Odd {
 
 #[test]
 fn odd_base_builder() {
-    let built = Odd::builder().with_low(u6::new(0x15)).with_high(u6::new(0x2A)).build();
+    let built = Odd::builder()
+        .with_low(u6::new(0x15))
+        .with_high(u6::new(0x2A))
+        .build();
     assert_eq!(built.raw_value(), u12::new(0xA95));
 }
 
@@ -149,7 +162,10 @@ pub struct r#Type {
 #[test]
 fn raw_struct_name() {
     let partial: PartialType<0> = r#Type::builder();
-    let built = partial.with_type(u4::new(0x1)).with_loop(u4::new(0xE)).build();
+    let built = partial
+        .with_type(u4::new(0x1))
+        .with_loop(u4::new(0xE))
+        .build();
     assert_eq!(built.raw_value(), 0xE1);
 }
 

@@ -39,28 +39,45 @@ fn newest(dir: &Path, prefix: &str, suffix: &str) -> PathBuf {
     let mut best: Option<(SystemTime, PathBuf)> = None;
     for entry in fs::read_dir(dir).expect("read the deps directory") {
         let path = entry.expect("directory entry").path();
-        let name = path.file_name().and_then(|n| n.to_str()).unwrap_or_default();
+        let name = path
+            .file_name()
+            .and_then(|n| n.to_str())
+            .unwrap_or_default();
         if !(name.starts_with(prefix) && name.ends_with(suffix)) {
             continue;
         }
-        let modified = fs::metadata(&path).and_then(|m| m.modified()).unwrap_or(SystemTime::UNIX_EPOCH);
+        let modified = fs::metadata(&path)
+            .and_then(|m| m.modified())
+            .unwrap_or(SystemTime::UNIX_EPOCH);
         if best.as_ref().is_none_or(|(time, _)| modified > *time) {
             best = Some((modified, path));
         }
     }
     match best {
         Some((_, path)) => path,
-        None => panic!("no {}*{} in {}; was the crate built?", prefix, suffix, dir.display()),
+        None => panic!(
+            "no {}*{} in {}; was the crate built?",
+            prefix,
+            suffix,
+            dir.display()
+        ),
     }
 }
 
 fn artifacts() -> Artifacts {
     let exe = std::env::current_exe().expect("current_exe");
-    let deps = exe.parent().expect("the test executable lives in target/<profile>/deps").to_path_buf();
+    let deps = exe
+        .parent()
+        .expect("the test executable lives in target/<profile>/deps")
+        .to_path_buf();
     let dylib = format!(".{}", std::env::consts::DLL_EXTENSION);
     Artifacts {
         rustc: option_env!("BITWEAVE_RUSTC").unwrap_or("rustc").to_string(),
-        macro_lib: newest(&deps, &format!("{}bitweave-", std::env::consts::DLL_PREFIX), &dylib),
+        macro_lib: newest(
+            &deps,
+            &format!("{}bitweave-", std::env::consts::DLL_PREFIX),
+            &dylib,
+        ),
         slimnum: newest(&deps, "libslimnum-", ".rlib"),
         deps,
     }
@@ -69,10 +86,23 @@ fn artifacts() -> Artifacts {
 /// Compiles `source` as a library crate and returns rustc's diagnostics
 /// in the rendered form.
 fn compile(artifacts: &Artifacts, source: &Path, out_dir: &Path, env: &[(&str, &str)]) -> String {
-    let stem = source.file_stem().and_then(|s| s.to_str()).expect("fixture name");
-    let crate_name: String = stem.chars().map(|c| if c.is_ascii_alphanumeric() { c } else { '_' }).collect();
+    let stem = source
+        .file_stem()
+        .and_then(|s| s.to_str())
+        .expect("fixture name");
+    let crate_name: String = stem
+        .chars()
+        .map(|c| if c.is_ascii_alphanumeric() { c } else { '_' })
+        .collect();
     let output = Command::new(&artifacts.rustc)
-        .args(["--edition", "2021", "--crate-type", "lib", "--emit=metadata", "--error-format=json"])
+        .args([
+            "--edition",
+            "2021",
+            "--crate-type",
+            "lib",
+            "--emit=metadata",
+            "--error-format=json",
+        ])
         .args(["-A", "unused"])
         .arg("--crate-name")
         .arg(&crate_name)
@@ -111,20 +141,31 @@ fn render(stderr: &str) -> String {
         if value.get("$message_type").and_then(Json::as_str) != Some("diagnostic") {
             continue;
         }
-        let message = value.get("message").and_then(Json::as_str).unwrap_or_default();
-        let level = value.get("level").and_then(Json::as_str).unwrap_or_default();
+        let message = value
+            .get("message")
+            .and_then(Json::as_str)
+            .unwrap_or_default();
+        let level = value
+            .get("level")
+            .and_then(Json::as_str)
+            .unwrap_or_default();
         let spans = value.get("spans").and_then(Json::as_array).unwrap_or(&[]);
         // Summaries: "aborting due to …", "N warnings emitted" and the
         // "For more information about this error" notes.
         if spans.is_empty()
             && (level == "failure-note"
                 || message.starts_with("aborting due to")
-                || (level == "warning" && message.contains("warning") && message.ends_with("emitted")))
+                || (level == "warning"
+                    && message.contains("warning")
+                    && message.ends_with("emitted")))
         {
             continue;
         }
         text.push_str(&format!("{}: {}\n", level, message));
-        if let Some(span) = spans.iter().find(|s| s.get("is_primary").and_then(Json::as_bool) == Some(true)) {
+        if let Some(span) = spans
+            .iter()
+            .find(|s| s.get("is_primary").and_then(Json::as_bool) == Some(true))
+        {
             let n = |key: &str| span.get(key).and_then(Json::as_u64).unwrap_or(0);
             text.push_str(&format!(
                 " --> {}:{}-{}:{}\n",
@@ -134,9 +175,19 @@ fn render(stderr: &str) -> String {
                 n("column_end")
             ));
         }
-        for child in value.get("children").and_then(Json::as_array).unwrap_or(&[]) {
-            let child_message = child.get("message").and_then(Json::as_str).unwrap_or_default();
-            let child_level = child.get("level").and_then(Json::as_str).unwrap_or_default();
+        for child in value
+            .get("children")
+            .and_then(Json::as_array)
+            .unwrap_or(&[])
+        {
+            let child_message = child
+                .get("message")
+                .and_then(Json::as_str)
+                .unwrap_or_default();
+            let child_level = child
+                .get("level")
+                .and_then(Json::as_str)
+                .unwrap_or_default();
             text.push_str(&format!("  = {}: {}\n", child_level, child_message));
         }
         text.push('\n');
@@ -157,7 +208,10 @@ enum Json {
 
 impl Json {
     fn parse(text: &str) -> Option<Json> {
-        let mut parser = JsonParser { bytes: text.as_bytes(), at: 0 };
+        let mut parser = JsonParser {
+            bytes: text.as_bytes(),
+            at: 0,
+        };
         let value = parser.value()?;
         parser.skip_ws();
         (parser.at == parser.bytes.len()).then_some(value)
@@ -271,10 +325,19 @@ impl JsonParser<'_> {
             }
             _ => {
                 let start = self.at;
-                while self.at < self.bytes.len() && matches!(self.bytes[self.at], b'-' | b'+' | b'.' | b'e' | b'E' | b'0'..=b'9') {
+                while self.at < self.bytes.len()
+                    && matches!(
+                        self.bytes[self.at],
+                        b'-' | b'+' | b'.' | b'e' | b'E' | b'0'..=b'9'
+                    )
+                {
                     self.at += 1;
                 }
-                std::str::from_utf8(&self.bytes[start..self.at]).ok()?.parse().ok().map(Json::Number)
+                std::str::from_utf8(&self.bytes[start..self.at])
+                    .ok()?
+                    .parse()
+                    .ok()
+                    .map(Json::Number)
             }
         }
     }
@@ -310,7 +373,9 @@ impl JsonParser<'_> {
                                 }
                                 self.at += 2;
                                 let low = self.hex4()?;
-                                code = 0x10000 + ((code - 0xD800) << 10) + (low.checked_sub(0xDC00)?);
+                                code = 0x10000
+                                    + ((code - 0xD800) << 10)
+                                    + (low.checked_sub(0xDC00)?);
                             }
                             char::from_u32(code)?
                         }
@@ -348,7 +413,10 @@ fn both_sides(name: &str, expected: &str, actual: &str) -> String {
         .zip(actual_lines.iter())
         .position(|(e, a)| e != a)
         .unwrap_or(expected_lines.len().min(actual_lines.len()));
-    text.push_str(&format!("first difference at line {}\n", first_difference + 1));
+    text.push_str(&format!(
+        "first difference at line {}\n",
+        first_difference + 1
+    ));
     text.push_str("expected:\n");
     for line in &expected_lines {
         text.push_str(&format!("  | {}\n", line));
@@ -376,23 +444,34 @@ fn ui() {
     let bless = std::env::var_os("BLESS").is_some_and(|v| !v.is_empty() && v != "0");
     let next = AtomicUsize::new(0);
     let failures = Mutex::new(Vec::new());
-    let workers = std::thread::available_parallelism().map_or(4, |n| n.get()).min(fixtures.len());
+    let workers = std::thread::available_parallelism()
+        .map_or(4, |n| n.get())
+        .min(fixtures.len());
 
     std::thread::scope(|scope| {
         for _ in 0..workers {
             scope.spawn(|| loop {
                 let index = next.fetch_add(1, Ordering::Relaxed);
-                let Some(fixture) = fixtures.get(index) else { break };
+                let Some(fixture) = fixtures.get(index) else {
+                    break;
+                };
                 let actual = compile(&artifacts, fixture, &out_dir, &[]);
                 let expected_path = fixture.with_extension("stderr");
-                let name = fixture.file_name().and_then(|n| n.to_str()).unwrap_or_default().to_string();
+                let name = fixture
+                    .file_name()
+                    .and_then(|n| n.to_str())
+                    .unwrap_or_default()
+                    .to_string();
                 if bless {
                     fs::write(&expected_path, &actual).expect("write the .stderr file");
                     continue;
                 }
                 match fs::read_to_string(&expected_path) {
                     Ok(expected) if expected == actual => {}
-                    Ok(expected) => failures.lock().unwrap().push(both_sides(&name, &expected, &actual)),
+                    Ok(expected) => failures
+                        .lock()
+                        .unwrap()
+                        .push(both_sides(&name, &expected, &actual)),
                     Err(_) => failures.lock().unwrap().push(format!(
                         "--- {} ---\nmissing {} (run with BLESS=1 to create it); actual:\n{}",
                         name,
@@ -406,7 +485,12 @@ fn ui() {
 
     let failures = failures.into_inner().unwrap();
     if !failures.is_empty() {
-        panic!("{} of {} ui fixtures differ:\n\n{}", failures.len(), fixtures.len(), failures.join("\n"));
+        panic!(
+            "{} of {} ui fixtures differ:\n\n{}",
+            failures.len(),
+            fixtures.len(),
+            failures.join("\n")
+        );
     }
 }
 
@@ -425,13 +509,22 @@ fn deep_nesting_is_refused_without_overflow() {
     let dir = scratch_dir("deep");
     let path = dir.join("deep_nesting.rs");
     fs::write(&path, source).expect("write the fixture");
-    let rendered = compile(&artifacts(), &path, &dir, &[("RUST_MIN_STACK", "268435456")]);
+    let rendered = compile(
+        &artifacts(),
+        &path,
+        &dir,
+        &[("RUST_MIN_STACK", "268435456")],
+    );
     // `#[bitfield(u32, default = ` takes 26 columns, so group k opens at
     // column 26 + k and its closing parenthesis ends before 28 + 2 * depth - k.
     let k = 257;
     assert_eq!(
         rendered,
-        format!("error: nesting of delimiters is deeper than 256 levels\n --> 2:{}-2:{}\n\n", 26 + k, 28 + 2 * depth - k),
+        format!(
+            "error: nesting of delimiters is deeper than 256 levels\n --> 2:{}-2:{}\n\n",
+            26 + k,
+            28 + 2 * depth - k
+        ),
         "unexpected diagnostics:\n{}",
         rendered
     );

@@ -16,7 +16,10 @@ fn odd_base_with_default() {
     assert_eq!(S::default().raw_value(), u12::new(0x1F));
     assert_eq!(S::ZERO.raw_value().value(), 0);
     for raw in [0, 1, 0x1F, 0xABC, 0xFFF] {
-        assert_eq!(S::new_with_raw_value(u12::new(raw)).raw_value().value(), raw);
+        assert_eq!(
+            S::new_with_raw_value(u12::new(raw)).raw_value().value(),
+            raw
+        );
     }
     // The odd base is stored in the next plain integer.
     assert_eq!(std::mem::size_of::<S>(), 2);
@@ -25,7 +28,10 @@ fn odd_base_with_default() {
 #[test]
 fn regular_base_without_default() {
     assert_eq!(Plain::ZERO.raw_value(), 0);
-    assert_eq!(Plain::new_with_raw_value(0xDEAD_BEEF).raw_value(), 0xDEAD_BEEF);
+    assert_eq!(
+        Plain::new_with_raw_value(0xDEAD_BEEF).raw_value(),
+        0xDEAD_BEEF
+    );
     assert_eq!(std::mem::size_of::<Plain>(), 4);
     // Copy and Clone come with the skeleton.
     let a = Plain::new_with_raw_value(7);

@@ -109,7 +109,10 @@ mod tests {
         if let Some(text) = payload.downcast_ref::<&str>() {
             String::from(*text)
         } else {
-            payload.downcast_ref::<String>().cloned().unwrap_or_default()
+            payload
+                .downcast_ref::<String>()
+                .cloned()
+                .unwrap_or_default()
         }
     }
 
@@ -136,9 +139,24 @@ mod tests {
 
     #[test]
     fn new_refuses_values_that_do_not_fit() {
-        assert_eq!(panic_message(|| { u12::new(0x1000); }), "value too large for this bit width");
-        assert_eq!(panic_message(|| { u1::new(2); }), "value too large for this bit width");
-        assert_eq!(panic_message(|| { u127::new(1 << 127); }), "value too large for this bit width");
+        assert_eq!(
+            panic_message(|| {
+                u12::new(0x1000);
+            }),
+            "value too large for this bit width"
+        );
+        assert_eq!(
+            panic_message(|| {
+                u1::new(2);
+            }),
+            "value too large for this bit width"
+        );
+        assert_eq!(
+            panic_message(|| {
+                u127::new(1 << 127);
+            }),
+            "value too large for this bit width"
+        );
     }
 
     #[test]
@@ -151,14 +169,28 @@ mod tests {
     fn extract_takes_the_bits_at_start() {
         let raw: u32 = 0b1011_0110_1100_1010_0000_1111_0101_0011;
         // (start, expected) for a 5-bit field of `raw`.
-        let cases: [(usize, u8); 5] = [(0, 0b10011), (3, 0b01010), (8, 0b01111), (27, 0b10110), (25, 0b11011)];
+        let cases: [(usize, u8); 5] = [
+            (0, 0b10011),
+            (3, 0b01010),
+            (8, 0b01111),
+            (27, 0b10110),
+            (25, 0b11011),
+        ];
         for (start, expected) in cases {
-            assert_eq!(u5::extract_u32(raw, start).value(), expected, "start {}", start);
+            assert_eq!(
+                u5::extract_u32(raw, start).value(),
+                expected,
+                "start {}",
+                start
+            );
         }
         assert_eq!(u12::extract_u16(0xFABC, 0).value(), 0xABC);
         assert_eq!(u12::extract_u16(0xFABC, 4).value(), 0xFAB);
         assert_eq!(u3::extract_u8(0b1110_0000, 5).value(), 0b111);
-        assert_eq!(u40::extract_u64(0x1234_5678_9ABC_DEF0, 12).value(), 0x45_6789_ABCD);
+        assert_eq!(
+            u40::extract_u64(0x1234_5678_9ABC_DEF0, 12).value(),
+            0x45_6789_ABCD
+        );
         assert_eq!(u127::extract_u128(u128::MAX, 1).value(), u128::MAX >> 1);
         assert_eq!(u7::extract_u128(0x7F << 121, 121).value(), 0x7F);
         // A source narrower than the storage type of the result.
@@ -168,10 +200,18 @@ mod tests {
     #[test]
     fn extract_refuses_ranges_beyond_the_source() {
         let cases: [fn(); 4] = [
-            || { u5::extract_u32(0, 28); },
-            || { u12::extract_u8(0, 0); },
-            || { u3::extract_u8(0, 200); },
-            || { u1::extract_u64(0, 64); },
+            || {
+                u5::extract_u32(0, 28);
+            },
+            || {
+                u12::extract_u8(0, 0);
+            },
+            || {
+                u3::extract_u8(0, 200);
+            },
+            || {
+                u1::extract_u64(0, 64);
+            },
         ];
         for case in cases {
             assert_eq!(panic_message(case), "bit range exceeds the source value");
