@@ -135,6 +135,16 @@ Result<std::vector<GenericArgument>> syntax_internal::parse_angle_args(
 
 namespace {
 
+// An optional `-> T` after a parameter list.
+Status parse_return_type(ParseStream& in) {
+  if (in.peek_op("->")) {
+    in.step();
+    in.step();
+    RETURN_IF_ERROR(parse_type_opts(in, false));
+  }
+  return ok_status();
+}
+
 // (A, B) -> C
 Status parse_parenthesized_args(ParseStream& in) {
   ASSIGN_OR_RETURN(const TokenTree* group,
@@ -145,12 +155,7 @@ Status parse_parenthesized_args(ParseStream& in) {
     if (inner.at_end()) break;
     RETURN_IF_ERROR(inner.expect_punct(','));
   }
-  if (in.peek_op("->")) {
-    in.step();
-    in.step();
-    RETURN_IF_ERROR(parse_type_opts(in, false));
-  }
-  return ok_status();
+  return parse_return_type(in);
 }
 
 Result<TokenTree> parse_segment_ident(ParseStream& in, PathStyle style) {
@@ -328,12 +333,7 @@ Status parse_bare_fn(ParseStream& in) {
     if (inner.at_end()) break;
     RETURN_IF_ERROR(inner.expect_punct(','));
   }
-  if (in.peek_op("->")) {
-    in.step();
-    in.step();
-    RETURN_IF_ERROR(parse_type_opts(in, false));
-  }
-  return ok_status();
+  return parse_return_type(in);
 }
 
 bool peek_bare_fn(const ParseStream& in) {
