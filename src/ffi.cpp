@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "ffi.h"
+
 #include "expand.h"
 #include "platform/error.h"
 #include "platform/wire.h"

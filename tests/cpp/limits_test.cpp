@@ -15,11 +15,7 @@
 #include "platform/wire.h"
 #include "test_support.h"
 
-extern "C" int32_t bitweave_expand(uint32_t macro_kind, const uint8_t* args,
-                                   size_t args_len, const uint8_t* item,
-                                   size_t item_len, uint8_t** out,
-                                   size_t* out_len) noexcept;
-extern "C" void bitweave_free(uint8_t* data, size_t size) noexcept;
+#include "ffi.h"
 
 namespace {
 
