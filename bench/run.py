@@ -27,6 +27,9 @@ BENCH = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(BENCH)
 
 STRUCTS = 300
+ENUMS = 6
+USE_MACROS = "use bitweave::{bitenum, bitfield};"
+USE_FLOOR = "use bitweave_floor::{bitenum, bitfield};"
 FEATURES = ("prelude_import, trivial_clone, derive_clone_copy_internals, core_intrinsics, structural_match, "
             "derive_eq_internals, coverage_attribute, panic_internals, fmt_internals, rustc_attrs")
 
@@ -65,7 +68,8 @@ def has_nightly():
 # ------------------------------------------------------------ 1. user build
 
 def time_passes(crate, env):
-    """expand_crate and total seconds of one rebuild of `crate` alone."""
+    """The -Ztime-passes figures (seconds by pass name) of one rebuild of
+    `crate` alone."""
     os.utime(os.path.join(crate, "src", "lib.rs"))
     out = run(["cargo", "+nightly", "rustc", "--offline", "--lib", "--", "-Ztime-passes"], cwd=crate, env=env)
     passes = {}
@@ -73,70 +77,220 @@ def time_passes(crate, env):
         m = re.match(r"time:\s+([0-9.]+);.*\t(\S+)$", line)
         if m:
             passes[m.group(2)] = float(m.group(1))
-    if "expand_crate" not in passes:
-        raise SystemExit(f"no expand_crate in -Ztime-passes output of {crate}")
-    return passes["expand_crate"], passes.get("total", 0.0)
+    for name in ("parse_crate", "expand_crate"):
+        if name not in passes:
+            raise SystemExit(f"no {name} in -Ztime-passes output of {crate}")
+    return passes
 
 
-def write_expanded(workload, expanded, env):
+def unpretty_expanded(crate, env, use_line):
+    """The crate as `-Zunpretty=expanded` prints it, without the prelude
+    gate and the `use` of the macros (`use_line`, its start)."""
     out = run(["cargo", "+nightly", "rustc", "--offline", "--lib", "--profile=check", "--",
-               "-Zunpretty=expanded"], cwd=workload, env=env)
-    body = [line for line in out.stdout.splitlines()
-            if not line.startswith("#![feature(prelude_import)]") and not line.startswith("use bitweave::")]
-    # The expansion names std's internals as the built-in derives do.
-    text = f"#![feature({FEATURES})]\n#![allow(warnings, internal_features)]\n" + "\n".join(body) + "\n"
-    os.makedirs(os.path.join(expanded, "src"), exist_ok=True)
-    with open(os.path.join(expanded, "src", "lib.rs"), "w") as f:
-        f.write(text)
-    with open(os.path.join(expanded, "Cargo.toml"), "w") as f:
-        f.write(f"""[package]
-name = "bitweave_workload_expanded"
+               "-Zunpretty=expanded"], cwd=crate, env=env)
+    return [line for line in out.stdout.splitlines()
+            if not line.startswith("#![feature(prelude_import)]") and not line.startswith(use_line)]
+
+
+def write_crate(path, name, lib_text, dependencies, proc_macro=False):
+    os.makedirs(os.path.join(path, "src"), exist_ok=True)
+    deps = "".join(f'{dep} = {{ path = "{where}" }}\n' for dep, where in dependencies)
+    lib = "\n[lib]\nproc-macro = true\n" if proc_macro else ""
+    manifest = f"""[package]
+name = "{name}"
 version = "0.0.0"
 edition = "2021"
 publish = false
-
+{lib}
 [dependencies]
-slimnum = {{ path = "{ROOT}/slimnum" }}
-
+{deps}
 [workspace]
-""")
+"""
+    # Unchanged files are left alone so cargo's fingerprints stay fresh.
+    for file, text in (("Cargo.toml", manifest), (os.path.join("src", "lib.rs"), lib_text)):
+        target = os.path.join(path, file)
+        if os.path.exists(target):
+            with open(target) as f:
+                if f.read() == text:
+                    continue
+        with open(target, "w") as f:
+            f.write(text)
+
+
+def write_expanded(expanded, body):
+    # The expansion names std's internals as the built-in derives do.
+    text = f"#![feature({FEATURES})]\n#![allow(warnings, internal_features)]\n" + "\n".join(body) + "\n"
+    write_crate(expanded, "bitweave_workload_expanded", text, [("slimnum", f"{ROOT}/slimnum")])
     return len(text)
 
 
-def user_build(out, runs, opt_level=None):
-    tag = "opt" if opt_level else "dev"
+# ------------------------------------------------------------ floor 1
+
+def workload_items():
+    """(kind, arguments, item, name) of each macro call of the workload, the
+    item as the compiler hands it over: without the macro's own attribute,
+    with the attributes around it."""
+    sys.path.insert(0, BENCH)
+    import gen_workload
+    texts = [gen_workload.struct_text(i) for i in range(STRUCTS)] + \
+            [gen_workload.enum_text(i) for i in range(ENUMS)]
+    items = []
+    for text in texts:
+        lines = text.split("\n")
+        calls = [(k, m) for k, m in enumerate(re.match(r"#\[(bitfield|bitenum)\((.*)\)\]$", line)
+                                              for line in lines) if m]
+        if len(calls) != 1:
+            raise SystemExit(f"workload item with {len(calls)} macro calls:\n{text}")
+        at, call = calls[0]
+        item = "\n".join(lines[:at] + lines[at + 1:])
+        name = re.search(r"\b(?:struct|enum) (\w+)", item).group(1)
+        items.append((0 if call.group(1) == "bitfield" else 1, call.group(2), item, name))
+    return items
+
+
+def capture_answers(out, tool):
+    """Name of each workload item -> the core's answer to it, as text."""
+    items = workload_items()
+    request = os.path.join(out, "floor-request.txt")
+    answers = os.path.join(out, "floor-answers.txt")
+    with open(request, "wb") as f:
+        for kind, args, item, _ in items:
+            a, i = args.encode(), item.encode()
+            f.write(f"{kind} {len(a)} {len(i)}\n".encode() + a + i)
+    run([tool, request, answers])
+    with open(answers, "rb") as f:
+        data = f.read()
+    texts, at = [], 0
+    while at < len(data):
+        end = data.index(b"\n", at)
+        size = int(data[at:end])
+        texts.append(data[end + 1:end + 1 + size].decode())
+        at = end + 2 + size
+    if len(texts) != len(items):
+        raise SystemExit(f"{len(texts)} answers captured for {len(items)} items")
+    return {name: text for (_, _, _, name), text in zip(items, texts)}
+
+
+def raw_string(text):
+    hashes = 1
+    while '"' + "#" * hashes in text:
+        hashes += 1
+    return "r" + "#" * hashes + '"' + text + '"' + "#" * hashes
+
+
+def floor_macro_text(answers):
+    arms = "".join(f"        {json.dumps(name)} => {raw_string(text)},\n" for name, text in answers.items())
+    return f"""//! Generated by bench/run.py: floor 1, the least a macro can cost. It
+//! answers each workload item with the text bitweave's core produced for
+//! it, made into tokens by one `TokenStream::from_str`.
+use proc_macro::{{TokenStream, TokenTree}};
+use std::str::FromStr;
+
+#[proc_macro_attribute]
+pub fn bitfield(_args: TokenStream, item: TokenStream) -> TokenStream {{
+    answer(item)
+}}
+
+#[proc_macro_attribute]
+pub fn bitenum(_args: TokenStream, item: TokenStream) -> TokenStream {{
+    answer(item)
+}}
+
+// The name after `struct` or `enum` picks the answer.
+fn answer(item: TokenStream) -> TokenStream {{
+    let mut after_keyword = false;
+    for tree in item {{
+        if let TokenTree::Ident(ident) = tree {{
+            let word = ident.to_string();
+            if after_keyword {{
+                return TokenStream::from_str(captured(&word)).unwrap();
+            }}
+            after_keyword = word == "struct" || word == "enum";
+        }}
+    }}
+    panic!("an item without a name");
+}}
+
+fn captured(name: &str) -> &'static str {{
+    match name {{
+{arms}        _ => panic!("no captured answer for {{name}}"),
+    }}
+}}
+"""
+
+
+def write_floor(out, workload, tool):
+    """Writes the floor macro crate and the workload that uses it; returns
+    the floor workload's directory."""
+    macro = os.path.join(out, "floor-macro")
+    floor = os.path.join(out, "floor")
+    write_crate(macro, "bitweave_floor", floor_macro_text(capture_answers(out, tool)), [], proc_macro=True)
+    with open(os.path.join(workload, "src", "lib.rs")) as f:
+        text = f.read()
+    if USE_MACROS not in text:
+        raise SystemExit(f"the workload has no `{USE_MACROS}`")
+    write_crate(floor, "bitweave_workload_floor", text.replace(USE_MACROS, USE_FLOOR),
+                [("bitweave_floor", macro), ("slimnum", f"{ROOT}/slimnum")])
+    return floor
+
+
+def user_build(out, runs, tool, with_opt):
+    """One interleaved run over the workload with the macros (and, with
+    `with_opt`, the macro crate at opt-level 3), its pre-expanded copy and
+    floor 1: medians of parse_crate, expand_crate and their sum."""
     workload = os.path.join(out, "workload")
     expanded = os.path.join(out, "expanded")
-    extra = {"CARGO_PROFILE_DEV_BUILD_OVERRIDE_OPT_LEVEL": opt_level} if opt_level else {}
-    env = cargo_env(os.path.join(out, f"user-{tag}"), extra)
-    run([sys.executable, os.path.join(BENCH, "gen_workload.py"), workload, "--structs", str(STRUCTS)])
-    log(f"user build ({tag}): dependencies and expansion")
-    run(["cargo", "+nightly", "build", "--offline"], cwd=workload, env=env)
-    size = write_expanded(workload, expanded, env)
-    run(["cargo", "+nightly", "build", "--offline"], cwd=expanded, env=env)
-    macro, pre = [], []
+    dev = cargo_env(os.path.join(out, "user-dev"))
+    run([sys.executable, os.path.join(BENCH, "gen_workload.py"), workload,
+         "--structs", str(STRUCTS), "--enums", str(ENUMS)])
+    log("user build: dependencies and expansion")
+    run(["cargo", "+nightly", "build", "--offline"], cwd=workload, env=dev)
+    body = unpretty_expanded(workload, dev, USE_MACROS)
+    size = write_expanded(expanded, body)
+    run(["cargo", "+nightly", "build", "--offline"], cwd=expanded, env=dev)
+
+    log("user build: floor 1 from the captured answers")
+    floor = write_floor(out, workload, tool)
+    run(["cargo", "+nightly", "build", "--offline"], cwd=floor, env=dev)
+    # The same crate, not just a crate that compiles: the floor's answers
+    # must expand to what the macros expand to.
+    if unpretty_expanded(floor, dev, USE_FLOOR) != body:
+        raise SystemExit("floor 1 does not expand to the same crate as the macros")
+
+    variants = [("macros", workload, dev), ("pre", expanded, dev), ("floor", floor, dev)]
+    if with_opt:
+        opt = cargo_env(os.path.join(out, "user-opt"), {"CARGO_PROFILE_DEV_BUILD_OVERRIDE_OPT_LEVEL": "3"})
+        run(["cargo", "+nightly", "build", "--offline"], cwd=workload, env=opt)
+        variants.insert(1, ("opt", workload, opt))
+    samples = {tag: [] for tag, _, _ in variants}
     for i in range(runs):
-        log(f"user build ({tag}): run {i + 1}/{runs}")
-        # Alternate the order so neither side always follows the other.
-        pair = [(workload, macro), (expanded, pre)]
-        for crate, samples in (pair if i % 2 == 0 else pair[::-1]):
-            samples.append(time_passes(crate, env))
-    return {
-        "macro": statistics.median(s[0] for s in macro),
-        "pre": statistics.median(s[0] for s in pre),
-        "macro_total": statistics.median(s[1] for s in macro),
-        "pre_total": statistics.median(s[1] for s in pre),
-        "expanded_bytes": size,
-    }
+        log(f"user build: run {i + 1}/{runs}")
+        # Rotate the order so no variant always follows the same other.
+        for tag, crate, env in variants[i % len(variants):] + variants[:i % len(variants)]:
+            samples[tag].append(time_passes(crate, env))
+    figures = {}
+    for tag, passes in samples.items():
+        expand = statistics.median(p["expand_crate"] for p in passes)
+        parse = statistics.median(p["parse_crate"] for p in passes)
+        both = statistics.median(p["expand_crate"] + p["parse_crate"] for p in passes)
+        total = statistics.median(p.get("total", 0.0) for p in passes)
+        figures[tag] = {"expand": expand, "parse": parse, "both": both, "total": total}
+    figures["expanded_bytes"] = size
+    return figures
 
 
 # ------------------------------------------------------------ 2. core speed
 
-def core_speed(out):
+def build_core_tools(out):
+    """Builds the Google Benchmark and the answer capture; their directory."""
     build = os.path.join(out, "core-bench")
-    log("core: building the Google Benchmark")
+    log("core: building the Google Benchmark and the answer capture")
     run(["cmake", "-S", BENCH, "-B", build, "-DCMAKE_BUILD_TYPE=Release", f"-DBITWEAVE_ROOT={ROOT}"])
     run(["cmake", "--build", build, "-j8"])
+    return build
+
+
+def core_speed(build):
     log("core: running")
     result = run([os.path.join(build, "expand_bench"), "--benchmark_format=json", "--benchmark_repetitions=5",
                   "--benchmark_report_aggregates_only=true"])
@@ -223,38 +377,78 @@ def verdict(ok):
     return "pass" if ok else "MISS"
 
 
+USER_LABELS = {
+    "macros": "with the macros (debug build of the macro crate, as users get it)",
+    "opt": "with the macros, macro crate at opt-level 3",
+    "floor": "floor 1: the same answer text through one `TokenStream::from_str`",
+    "pre": "pre-expanded copy",
+}
+
+
+def user_table(user, runs):
+    """The markdown table of measurement 1, for README's Performance
+    section."""
+    pre = user["pre"]
+    head = ("variant", "expand_crate", "parse_crate", "parse+expand", "ratio to pre-expanded",
+            "expand-only difference")
+    rows = []
+    for tag in ("macros", "opt", "floor", "pre"):
+        if tag not in user:
+            continue
+        u = user[tag]
+        rows.append((USER_LABELS[tag], f"{u['expand']:.3f} s", f"{u['parse']:.3f} s", f"{u['both']:.3f} s",
+                     f"{u['both'] / pre['both']:.2f}x",
+                     "" if tag == "pre" else f"{u['expand'] - pre['expand']:.3f} s"))
+    lines = [f"Workload: {STRUCTS} `#[bitfield(u32)]` structs of 8 read-write fields and {ENUMS} bitenums; "
+             f"nightly `-Ztime-passes`, one interleaved run, medians of {runs}. parse+expand is "
+             "parse_crate + expand_crate (rustc parses macro output inside expand_crate); the ratio is "
+             "that of the pre-expanded copy's; the difference is expand_crate minus the copy's.", ""]
+    lines.append("| " + " | ".join(head) + " |")
+    lines.append("|" + "|".join("---" for _ in head) + "|")
+    lines += ["| " + " | ".join(r) + " |" for r in rows]
+    return lines
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--out", default=os.path.join(ROOT, "target", "bench"))
-    parser.add_argument("--runs", type=int, default=5, help="runs of each build measurement")
+    parser.add_argument("--runs", type=int, default=7, help="runs of each build measurement")
     parser.add_argument("--skip-opt", action="store_true",
-                        help="skip the user build with the macro compiled at opt-level 3")
+                        help="leave out the macro crate compiled at opt-level 3")
+    parser.add_argument("--user-only", action="store_true", help="measurement 1 only")
     args = parser.parse_args()
     out = os.path.abspath(args.out)
     os.makedirs(out, exist_ok=True)
     nightly = has_nightly()
 
-    users = {}
+    tools = build_core_tools(out)
+    user = None
     if nightly:
-        users["dev"] = user_build(out, args.runs)
-        if not args.skip_opt:
-            users["opt"] = user_build(out, args.runs, opt_level="3")
-    core = core_speed(out)
+        user = user_build(out, args.runs, os.path.join(tools, "capture_answers"), not args.skip_opt)
+    if args.user_only:
+        print("\n".join(user_table(user, args.runs)) if user else "measurement 1 needs nightly (-Ztime-passes)")
+        return
+    core = core_speed(tools)
     wall, walls = clean_build(out, max(3, args.runs // 2 + 1))
     cases, listings = run_time(out, nightly)
 
     rows = []
     if not nightly:
         rows.append(("1 macro share of a user build", "needs nightly (-Ztime-passes); not measured", "< 0.2 s", "n/a"))
-    for tag, label in (("dev", "debug build, as shipped"), ("opt", "macro at opt-level 3")):
-        if tag not in users:
-            continue
-        u = users[tag]
-        diff = u["macro"] - u["pre"]
-        rows.append((f"1 expand_crate, {STRUCTS} structs ({label})",
-                     f"{u['macro']:.3f} s macro - {u['pre']:.3f} s pre-expanded = {diff:.3f} s "
-                     f"({diff / STRUCTS * 1e3:.2f} ms/struct; rustc total {u['macro_total']:.2f} s vs {u['pre_total']:.2f} s)",
-                     "< 0.2 s", verdict(diff < 0.2) if tag == "dev" else "info"))
+    else:
+        pre = user["pre"]
+        for tag in ("macros", "opt", "floor"):
+            if tag not in user:
+                continue
+            u = user[tag]
+            diff = u["expand"] - pre["expand"]
+            rows.append((f"1 expand_crate, {STRUCTS} structs: {USER_LABELS[tag]}",
+                         f"{u['expand']:.3f} s - {pre['expand']:.3f} s pre-expanded = {diff:.3f} s "
+                         f"({diff / STRUCTS * 1e3:.2f} ms/struct; rustc total {u['total']:.2f} s vs {pre['total']:.2f} s)",
+                         "< 0.2 s" if tag == "macros" else "", verdict(diff < 0.2) if tag == "macros" else "info"))
+        ratio = user["macros"]["both"] / pre["both"]
+        rows.append(("1 parse+expand with the macros / pre-expanded", f"{ratio:.2f}x (floor 1: "
+                     f"{user['floor']['both'] / pre['both']:.2f}x)", "<= 1.35x", verdict(ratio <= 1.35)))
     for n in (8, 32, 128):
         c = core[f"BM_Bitfield/{n}"]
         rows.append((f"2 core bitfield, {n} fields", f"{c['us']:.1f} us/expansion, {c['ns_per']:.0f} ns/field", "", ""))
@@ -284,6 +478,8 @@ def main():
     print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
     for r in rows:
         print(line(r))
+    if user:
+        print("\n" + "\n".join(user_table(user, args.runs)))
     for getter, g, h in listings:
         print(f"\nassembly of the `{getter}` getter: generated | hand-written")
         w = max([len(x) for x in g] + [9])
