@@ -11,6 +11,7 @@
 // printer's text of the output tokens. An item that does not lex, aborts
 // or expands to a compile error ends the run with a message: the floor is
 // only meaningful for a workload that expands cleanly.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "expand.h"
 #include "platform/lexer.h"

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Runs the four performance measurements and prints one table.
 
-    python3 bench/run.py [--out DIR] [--runs N] [--skip-opt]
+    python3 bench/run.py [--out DIR] [--runs N] [--skip-opt] [--user-only]
 
-1. macro share of a user's build: rustc's `expand_crate` pass (nightly
-   `-Ztime-passes`) on a generated crate of 300 bitfield structs, with the
-   macros and pre-expanded (`-Zunpretty=expanded`), interleaved, median;
+1. macro share of a user's build: rustc's `parse_crate` and `expand_crate`
+   passes (nightly `-Ztime-passes`) on a generated crate of 300 bitfield
+   structs, with the macros, pre-expanded (`-Zunpretty=expanded`) and
+   through floor 1 (a macro returning the core's captured answer text with
+   one `TokenStream::from_str`), in one interleaved run, medians;
 2. expansion speed of the C++ core (Google Benchmark, bench/expand_bench.cpp);
 3. clean `cargo build` of the library, wall time, median;
 4. generated accessors against hand-written shift/mask code at run time
