@@ -5,17 +5,34 @@
 //! `BLESS=1 cargo test --test compile_fail` rewrites the `.stderr` files
 //! from the current output; review the diff before committing it.
 //!
-//! The rendered form is one block per diagnostic:
+//! The rendered form is one block per diagnostic. The macros' own
+//! diagnostics are kept whole, because their wording and position are ours
+//! to keep: a compile error (`compile_error!`, which carries no error code)
+//! as its message, and an aborted expansion (rustc's "custom attribute
+//! panicked", whose help line holds our message) as that message:
 //!
 //! ```text
 //! error: <message>
 //!  --> <line>:<col>-<end line>:<end col>
-//!   = help: <child message>
+//!
+//! abort: <message>
+//!  --> <line>:<col>-<end line>:<end col>
+//! ```
+//!
+//! A diagnostic that rustc writes itself is kept only as its code and its
+//! primary span, since its wording changes between compiler versions (an
+//! error by its `E` number, a lint by its name):
+//!
+//! ```text
+//! error[E0599]
+//!  --> <line>:<col>-<end line>:<end col>
 //! ```
 //!
 //! Positions are 1-based and come from the primary span. The "aborting due
 //! to" summary and warning counts are left out, and `unused` lints are
-//! allowed so fixtures need not reference everything they declare.
+//! allowed so fixtures need not reference everything they declare. rustc
+//! errors without a code (a syntax error, an unknown attribute) would be
+//! taken for ours and compared by wording, so fixtures avoid them.
 
 use std::collections::BTreeMap;
 use std::fs;
@@ -35,7 +52,12 @@ struct Artifacts {
     slimnum: PathBuf,
 }
 
-fn newest(dir: &Path, prefix: &str, suffix: &str) -> PathBuf {
+// Stable and nightly builds share the target directory, so the deps
+// directory may hold a macro and a slimnum from each; rustc refuses crates
+// that another compiler built. Every crate file carries the version line of
+// the compiler that made it, so the newest file carrying `rustc_version`
+// is the one to use.
+fn newest(dir: &Path, prefix: &str, suffix: &str, rustc_version: &str) -> PathBuf {
     let mut best: Option<(SystemTime, PathBuf)> = None;
     for entry in fs::read_dir(dir).expect("read the deps directory") {
         let path = entry.expect("directory entry").path();
@@ -49,16 +71,22 @@ fn newest(dir: &Path, prefix: &str, suffix: &str) -> PathBuf {
         let modified = fs::metadata(&path)
             .and_then(|m| m.modified())
             .unwrap_or(SystemTime::UNIX_EPOCH);
-        if best.as_ref().is_none_or(|(time, _)| modified > *time) {
+        if best.as_ref().is_some_and(|(time, _)| modified <= *time) {
+            continue;
+        }
+        let bytes = fs::read(&path).unwrap_or_default();
+        let needle = rustc_version.as_bytes();
+        if bytes.windows(needle.len()).any(|window| window == needle) {
             best = Some((modified, path));
         }
     }
     match best {
         Some((_, path)) => path,
         None => panic!(
-            "no {}*{} in {}; was the crate built?",
+            "no {}*{} built by {} in {}; was the crate built?",
             prefix,
             suffix,
+            rustc_version,
             dir.display()
         ),
     }
@@ -70,15 +98,23 @@ fn artifacts() -> Artifacts {
         .parent()
         .expect("the test executable lives in target/<profile>/deps")
         .to_path_buf();
+    let rustc = option_env!("BITWEAVE_RUSTC").unwrap_or("rustc").to_string();
+    let version = Command::new(&rustc)
+        .arg("--version")
+        .output()
+        .unwrap_or_else(|error| panic!("cannot run {}: {}", rustc, error));
+    let version = String::from_utf8_lossy(&version.stdout).trim().to_string();
+    assert!(!version.is_empty(), "{} --version printed nothing", rustc);
     let dylib = format!(".{}", std::env::consts::DLL_EXTENSION);
     Artifacts {
-        rustc: option_env!("BITWEAVE_RUSTC").unwrap_or("rustc").to_string(),
         macro_lib: newest(
             &deps,
             &format!("{}bitweave-", std::env::consts::DLL_PREFIX),
             &dylib,
+            &version,
         ),
-        slimnum: newest(&deps, "libslimnum-", ".rlib"),
+        slimnum: newest(&deps, "libslimnum-", ".rlib", &version),
+        rustc,
         deps,
     }
 }
@@ -161,7 +197,28 @@ fn render(stderr: &str) -> String {
         {
             continue;
         }
-        text.push_str(&format!("{}: {}\n", level, message));
+        let code = value
+            .get("code")
+            .and_then(|code| code.get("code"))
+            .and_then(Json::as_str);
+        let children = value
+            .get("children")
+            .and_then(Json::as_array)
+            .unwrap_or(&[]);
+        let abort_message = children.iter().find_map(|child| {
+            if child.get("level").and_then(Json::as_str) != Some("help") {
+                return None;
+            }
+            child
+                .get("message")
+                .and_then(Json::as_str)
+                .and_then(|m| m.strip_prefix("message: "))
+        });
+        match (code, abort_message) {
+            (Some(code), _) => text.push_str(&format!("{}[{}]\n", level, code)),
+            (None, Some(abort)) => text.push_str(&format!("abort: {}\n", abort)),
+            (None, None) => text.push_str(&format!("{}: {}\n", level, message)),
+        }
         if let Some(span) = spans
             .iter()
             .find(|s| s.get("is_primary").and_then(Json::as_bool) == Some(true))
@@ -174,21 +231,6 @@ fn render(stderr: &str) -> String {
                 n("line_end"),
                 n("column_end")
             ));
-        }
-        for child in value
-            .get("children")
-            .and_then(Json::as_array)
-            .unwrap_or(&[])
-        {
-            let child_message = child
-                .get("message")
-                .and_then(Json::as_str)
-                .unwrap_or_default();
-            let child_level = child
-                .get("level")
-                .and_then(Json::as_str)
-                .unwrap_or_default();
-            text.push_str(&format!("  = {}: {}\n", child_level, child_message));
         }
         text.push('\n');
     }
