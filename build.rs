@@ -24,18 +24,6 @@ fn main() {
     sources.sort();
     headers.sort();
 
-    println!("cargo:rerun-if-changed=build.rs");
-    for file in sources.iter().chain(headers.iter()) {
-        println!("cargo:rerun-if-changed={}", file.display());
-    }
-    println!("cargo:rerun-if-env-changed=CXX");
-    println!("cargo:rerun-if-env-changed=AR");
-    println!("cargo:rerun-if-env-changed=BITWEAVE_SANITIZE");
-    // The compile-fail harness runs the same rustc that built the macro.
-    if let Some(rustc) = env::var_os("RUSTC") {
-        println!("cargo:rustc-env=BITWEAVE_RUSTC={}", rustc.to_string_lossy());
-    }
-
     let obj_dir = out_dir.join("obj");
     fs::create_dir_all(&obj_dir).expect("cannot create the object directory");
 
@@ -195,7 +183,10 @@ fn main() {
                 text
             ));
         }
-        fail(&format!("compiling the C++ core failed:{}", message));
+        fail(&format!(
+            "compiling the C++ core with `{}` failed (it needs a C++20 compiler such as g++ 12 or clang 14; set CXX to choose one):{}",
+            cxx_program, message
+        ));
     }
 
     fs::write(&stamp, &command_line).expect("write the command-line stamp");
@@ -216,6 +207,21 @@ fn main() {
             ar.to_string_lossy(),
             String::from_utf8_lossy(&output.stderr)
         ));
+    }
+
+    // Printed only once the core is built: cargo shows a failed script's
+    // output in full, and its error must not come after some forty of
+    // these lines.
+    println!("cargo:rerun-if-changed=build.rs");
+    for file in sources.iter().chain(headers.iter()) {
+        println!("cargo:rerun-if-changed={}", file.display());
+    }
+    println!("cargo:rerun-if-env-changed=CXX");
+    println!("cargo:rerun-if-env-changed=AR");
+    println!("cargo:rerun-if-env-changed=BITWEAVE_SANITIZE");
+    // The compile-fail harness runs the same rustc that built the macro.
+    if let Some(rustc) = env::var_os("RUSTC") {
+        println!("cargo:rustc-env=BITWEAVE_RUSTC={}", rustc.to_string_lossy());
     }
 
     println!("cargo:rustc-link-search=native={}", out_dir.display());
