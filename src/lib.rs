@@ -1,35 +1,629 @@
-//! Attribute macros for bitfield structs and bit-sized enums.
+//! Attribute macros for register-style data: bitfield structs over one
+//! integer, and enums with a bit width.
 //!
-//! The macro logic lives in a C++ core (`src/**/*.cpp`, linked statically).
-//! This file is only the bridge: it flattens the compiler's token streams
-//! into a byte buffer, calls the core through one C function and rebuilds
-//! the answer as a token stream, mapping span ids back to real spans.
+//! - [`#[bitfield(…)]`](macro@bitfield) turns a struct whose fields carry
+//!   `#[bit(…)]` or `#[bits(…)]` attributes into a struct that holds one raw
+//!   integer, with a getter and setters for every field.
+//! - [`#[bitenum(…)]`](macro@bitenum) gives an enum a storage width of N
+//!   bits, checks its discriminants against it, and generates the
+//!   conversions that bitfield fields of that enum type use.
 //!
-//! Wire format (little-endian; the C++ side is `src/platform/wire.h`):
+//! ```
+//! use bitweave::{bitenum, bitfield};
+//! use slimnum::{u4, u12};
 //!
-//! ```text
-//! stream  := u32 count, tree*count            (top-level trees)
-//! tree    := u8 tag, u32 span id, payload
-//!   tag 0 ident:   u8 raw (0/1), u32 len, utf-8 name without `r#`
-//!   tag 1 punct:   u8 char, u8 spacing (0 alone, 1 joint)
-//!   tag 2 literal: u32 len, text as `Literal::to_string()` prints it
-//!   tag 3 group:   u8 delimiter (0 paren, 1 brace, 2 bracket, 3 none),
-//!                  u32 child count, tree*count
-//!   tag 4 text:    u32 len, source text of one or more trees (span id 0)
-//! output  := u8 kind; kind 0: stream; kind 1: u32 len, abort message
+//! #[bitenum(u2, exhaustive = true)]
+//! #[derive(Debug, PartialEq)]
+//! pub enum Mode {
+//!     Off = 0,
+//!     Slow = 1,
+//!     Fast = 2,
+//!     Burst = 3,
+//! }
+//!
+//! /// A device's control register.
+//! #[bitfield(u32, default = 0x0000_0100)]
+//! pub struct Control {
+//!     #[bit(0, rw)]
+//!     enabled: bool,
+//!     #[bits(1..=2, rw)]
+//!     mode: Mode,
+//!     /// Set by the hardware.
+//!     #[bits(4..=7, r)]
+//!     revision: u4,
+//!     #[bits(8..=19, rw)]
+//!     divider: u12,
+//! }
+//!
+//! let control = Control::DEFAULT
+//!     .with_enabled(true)
+//!     .with_mode(Mode::Fast);
+//! assert!(control.enabled());
+//! assert_eq!(control.mode(), Mode::Fast);
+//! assert_eq!(control.divider(), u12::new(1));
+//! assert_eq!(control.raw_value(), 0x0000_0105);
+//!
+//! let mut control = Control::new_with_raw_value(0x30);
+//! assert_eq!(control.revision(), u4::new(3));
+//! control.set_divider(u12::new(0xABC));
+//! assert_eq!(control.raw_value(), 0x000A_BC30);
 //! ```
 //!
-//! Counts are of records. Only the output carries text: the core sends
-//! each run of trees that are all at the call site as one text record, so
-//! that one `parse` stands for what would otherwise be a compiler call per
-//! token (each `Ident::new`, `Punct::new`, `set_span` and `Group::new` is
-//! a round trip into the compiler). Parsed text has call-site spans, the
-//! same as span id 0.
+//! # Setup
 //!
-//! Span id 0 is the call site; every input token (groups included) gets
-//! the next id, an index into the table that maps ids back to spans.
-//! Neither direction recurses: token nesting is only bounded by the
-//! compiler, so both walk with an explicit stack.
+//! Depend on `bitweave`, and also on its companion crate `slimnum`, under
+//! that name, as soon as anything has an odd width (a base data type, a
+//! field or a bitenum of, say, 5 bits): odd widths are slimnum's types `u1`
+//! … `u127` (other than `u8`, `u16`, `u32` and `u64`), and the generated
+//! code names them as `slimnum::u5`, `slimnum::UInt` and so on.
+//!
+//! The macros run a C++20 core that the build script compiles, so building
+//! this crate needs a C++20 compiler (g++ 12 or clang 14 and later; set
+//! `CXX` to choose one). The generated code uses only `core`, so it also
+//! works in `#![no_std]` crates.
+//!
+//! # Bitfields
+//!
+//! `#[bitfield(<base-data-type>)]` or
+//! `#[bitfield(<base-data-type>, default = <value>)]` on a struct with named
+//! fields.
+//!
+//! The base data type is `u8`, `u16`, `u32`, `u64`, `u128`, or an odd width
+//! `u1` … `u127`, which is stored in the next larger of those five. Every
+//! field describes some bits of that integer; the fields themselves are not
+//! kept. The struct keeps its name, visibility and other attributes and
+//! becomes a `#[repr(C)]` struct with one private field, the storage
+//! integer, with these associated items:
+//!
+//! | item | what it is |
+//! |---|---|
+//! | `ZERO` | the value with every bit zero |
+//! | `raw_value(&self)` | the raw value, of the base data type |
+//! | `new_with_raw_value(value)` | the bitfield holding `value`; no bit is checked, so bits that no field covers may be set |
+//! | `DEFAULT` (with `default`) | the bitfield holding the default value |
+//! | `impl Default` (with `default`) | `Default::default()` gives `DEFAULT` |
+//! | `new()` (with `default`) | `DEFAULT`, deprecated in favour of `DEFAULT` and `Default` |
+//! | `builder()` | a builder that writes every writable field once; see [The builder](#the-builder) |
+//! | per field | a getter `name()`, and the setters `with_name(value)` (returns a changed copy) and `set_name(value)` (changes in place), as the field's access allows |
+//!
+//! All generated functions but the `set_` setters (and `Default::default`)
+//! are `const fn`, so bitfields can be built and read in constants.
+//!
+//! The macro derives `Copy` and `Clone` itself, and with a `default` it
+//! implements `Default`: derive other traits as usual (`Debug`,
+//! `PartialEq`, `Eq`, `Hash` …), but not these, which would conflict
+//! (E0119).
+//!
+//! ```compile_fail,E0119
+//! use bitweave::bitfield;
+//!
+//! #[bitfield(u8)]
+//! #[derive(Clone, Copy, Debug)] // `Clone` and `Copy` are implemented twice
+//! pub struct Status {
+//!     #[bits(0..=7, rw)]
+//!     code: u8,
+//! }
+//! ```
+//!
+//! ## The default
+//!
+//! `default = <value>` takes one token: an integer literal (any radix,
+//! underscores allowed) or the name of a constant in scope. Paths such as
+//! `u32::MAX` and negative numbers are not accepted; give them a `const`
+//! name first. The documentation of `DEFAULT` shows the value as written.
+//!
+//! ```
+//! use bitweave::bitfield;
+//!
+//! const RESET: u16 = 0x8001;
+//!
+//! #[bitfield(u16, default = RESET)]
+//! pub struct Port {
+//!     #[bit(0, rw)]
+//!     powered: bool,
+//!     #[bit(15, rw)]
+//!     enabled: bool,
+//! }
+//!
+//! assert_eq!(Port::DEFAULT.raw_value(), 0x8001);
+//! assert_eq!(Port::default().raw_value(), 0x8001);
+//! assert_eq!(Port::ZERO.raw_value(), 0);
+//! ```
+//!
+//! ## Field attributes
+//!
+//! Every field that should get accessors carries `#[bit(…)]` (one bit) or
+//! `#[bits(…)]` (a range); inside the parentheses come the field's bits and,
+//! separated by commas, its access:
+//!
+//! | attribute | bits |
+//! |---|---|
+//! | `#[bit(3, rw)]` | bit 3 |
+//! | `#[bits(4..=7, rw)]` | bits 4 to 7, the end included |
+//! | `#[bits([0..=3, 8..=11], rw)]` | bits 0 to 3 and 8 to 11: several ranges, as one value |
+//! | `#[bits([0, 5..=6], rw)]` | bit 0 and bits 5 to 6 |
+//! | `#[bits(0..=3, rw, stride = 4)]` | element 0 of an array at bits 0 to 3, each further element 4 bits higher |
+//!
+//! - Bit positions count from the least significant bit, 0, and are written
+//!   in decimal. Ranges are inclusive, `a..=b`; an exclusive range `a..b` is
+//!   refused ("bitfield!: Invalid bit-range. Expected x..=y, for example
+//!   6..=10."), and so are `bits(3)` (use `bit(3)`) and `bit(1..=2)` (use
+//!   `bits(1..=2)`).
+//! - Several ranges stand in brackets. The first range holds the value's
+//!   lowest bits and each further range the bits above those, in the order
+//!   written: with `[0..=3, 8..=11]` the value's bits 0 to 3 are stored in
+//!   bits 0 to 3 and its bits 4 to 7 in bits 8 to 11.
+//! - Access is `r` (a getter), `w` (the `with_` and `set_` setters) or `rw`
+//!   (all three); `r` and `w` given apart mean `rw`. A field without access
+//!   gets no accessor at all, which documents reserved bits.
+//! - Each field must lie inside the storage integer, and its bit count must
+//!   match its type (8 bits for a `u8`, one bit for a `bool`). Fields may
+//!   overlap; only the builder minds (see below).
+//! - Documentation comments on a field are copied onto its accessors. Any
+//!   other attribute on a field is refused, `#[cfg]` included.
+//!
+//! ```
+//! use bitweave::bitfield;
+//! use slimnum::{u2, u3};
+//!
+//! #[bitfield(u16)]
+//! pub struct Layout {
+//!     /// Split over two places: value bits 0 to 3 in bits 0 to 3, value
+//!     /// bits 4 to 7 in bits 8 to 11.
+//!     #[bits([0..=3, 8..=11], rw)]
+//!     split: u8,
+//!     #[bits(4..=6, r)]
+//!     status: u3,
+//!     #[bit(7, rw)]
+//!     latch: bool,
+//!     // Bits 12 and 13 are reserved: no access, no accessors.
+//!     #[bits(12..=13)]
+//!     reserved: u2,
+//!     #[bits(14..=15, rw)]
+//!     top: u2,
+//! }
+//!
+//! let layout = Layout::ZERO.with_split(0xA5).with_latch(true);
+//! assert_eq!(layout.raw_value(), 0x0A85);
+//! assert_eq!(layout.split(), 0xA5);
+//! assert!(layout.latch());
+//! assert_eq!(Layout::new_with_raw_value(0x0050).status(), u3::new(5));
+//! ```
+//!
+//! ## Field types
+//!
+//! A field's type says how its bits are read and written. The type is
+//! recognised by the name written in the struct (see [Limits](#limits)).
+//!
+//! | field type | getter returns | setters take | bits |
+//! |---|---|---|---|
+//! | `bool` | `bool` | `bool` | exactly one |
+//! | `u8`, `u16`, `u32`, `u64`, `u128` | the type | the type | its width |
+//! | `i8`, `i16`, `i32`, `i64`, `i128` | the type, the bits read as two's complement | the type | its width |
+//! | `u1` … `u127` of slimnum | the slimnum type | the slimnum type | its width |
+//! | an exhaustive bitenum `E` | `E` | `E` | any count |
+//! | `Option<E>` of a non-exhaustive bitenum `E` | `Result<E, R>`: `Err` holds the raw bits that name no variant | `E` | any count |
+//! | `[T; N]`, T any of the above | an element, `name(index)` | `with_name(index, value)`, `set_name(index, value)` | per element |
+//!
+//! `R` in `Result<E, R>` is the smallest of `u8` … `u128` that holds the
+//! field's bits, which is what a non-exhaustive bitenum of that width uses
+//! for its error. A field of an enum (or any type) `E` calls
+//! `E::new_with_raw_value(bits)` to read and `value.raw_value()` to write,
+//! where the raw bits are a plain integer for 8, 16, 32, 64 or 128 bits and
+//! `slimnum::uN` for any other count N; so a hand-written type with those
+//! two `const fn` works as well. Signed odd widths (`i3`) are not built in:
+//! such a name is taken for a user type.
+//!
+//! ```
+//! use bitweave::{bitenum, bitfield};
+//! use slimnum::u5;
+//!
+//! #[bitenum(u2, exhaustive = true)]
+//! #[derive(Debug, PartialEq)]
+//! pub enum Speed {
+//!     Stop = 0,
+//!     Slow = 1,
+//!     Fast = 2,
+//!     Max = 3,
+//! }
+//!
+//! #[bitenum(u3)]
+//! #[derive(Debug, PartialEq)]
+//! pub enum Parity {
+//!     None = 0,
+//!     Odd = 1,
+//!     Even = 3,
+//! }
+//!
+//! #[bitfield(u32)]
+//! pub struct Frame {
+//!     #[bit(0, rw)]
+//!     valid: bool,
+//!     #[bits(1..=2, rw)]
+//!     speed: Speed,
+//!     #[bits(3..=5, rw)]
+//!     parity: Option<Parity>,
+//!     #[bits(6..=10, rw)]
+//!     length: u5,
+//!     #[bits(16..=23, rw)]
+//!     trim: i8,
+//! }
+//!
+//! let frame = Frame::ZERO
+//!     .with_speed(Speed::Max)
+//!     .with_parity(Parity::Even)
+//!     .with_trim(-2);
+//! assert_eq!(frame.speed(), Speed::Max);
+//! assert_eq!(frame.parity(), Ok(Parity::Even));
+//! assert_eq!(frame.trim(), -2);
+//! assert_eq!(frame.raw_value(), 0x00FE_001E);
+//!
+//! // Parity code 7 names no variant: the getter hands back the raw bits.
+//! assert_eq!(Frame::new_with_raw_value(7 << 3).parity(), Err(7));
+//! ```
+//!
+//! ## Arrays
+//!
+//! A field declared `[T; N]` (N at least 2, written in decimal) is N
+//! elements of type T. The attribute gives element 0; element i lies
+//! `i × stride` bits higher. The stride defaults to the element's width
+//! when the element is one range and must be given (`stride = x`) when it
+//! is several; all elements must fit the storage. The accessors take the
+//! index first and panic when it is N or more.
+//!
+//! ```
+//! use bitweave::bitfield;
+//! use slimnum::u3;
+//!
+//! #[bitfield(u16)]
+//! pub struct Lanes {
+//!     /// Four enables, bits 0 to 3.
+//!     #[bit(0, rw)]
+//!     enabled: [bool; 4],
+//!     /// Three 3-bit levels at bits 4, 8 and 12.
+//!     #[bits(4..=6, rw, stride = 4)]
+//!     level: [u3; 3],
+//! }
+//!
+//! let mut lanes = Lanes::ZERO.with_enabled(2, true);
+//! lanes.set_level(1, u3::new(5));
+//! assert!(lanes.enabled(2));
+//! assert_eq!(lanes.level(1), u3::new(5));
+//! assert_eq!(lanes.raw_value(), 0x0504);
+//! ```
+//!
+//! ```should_panic
+//! # use bitweave::bitfield;
+//! # #[bitfield(u8)]
+//! # pub struct Lanes {
+//! #     #[bit(0, rw)]
+//! #     enabled: [bool; 4],
+//! # }
+//! let lanes = Lanes::ZERO;
+//! lanes.enabled(4); // panics: the index is out of bounds
+//! ```
+//!
+//! ## Odd base data types
+//!
+//! With an odd base such as `u12`, `raw_value()` returns, and
+//! `new_with_raw_value` takes, slimnum's `u12`, while the value is stored in
+//! a `u16`. Fields may use the four storage bits above the declared width,
+//! but `raw_value()` does not carry them, so a value rebuilt from
+//! `raw_value()` has them cleared.
+//!
+//! ```
+//! use bitweave::bitfield;
+//! use slimnum::{u4, u12};
+//!
+//! #[bitfield(u12)]
+//! pub struct Packed {
+//!     #[bits(0..=11, rw)]
+//!     value: u12,
+//!     #[bits(12..=15, rw)]
+//!     tag: u4,
+//! }
+//!
+//! let packed = Packed::ZERO.with_value(u12::new(0x123)).with_tag(u4::new(0xF));
+//! assert_eq!(packed.tag(), u4::new(0xF));
+//! assert_eq!(packed.raw_value(), u12::new(0x123));
+//! assert_eq!(Packed::new_with_raw_value(packed.raw_value()).tag(), u4::new(0));
+//! ```
+//!
+//! ## Visibility
+//!
+//! The struct keeps its visibility; its raw field is private. Every
+//! accessor is `pub`, whatever the visibility written on the field, and so
+//! are the other generated items.
+//!
+//! ```
+//! mod device {
+//!     use bitweave::bitfield;
+//!
+//!     #[bitfield(u8)]
+//!     pub struct Status {
+//!         #[bits(0..=7, rw)]
+//!         code: u8, // a private field…
+//!     }
+//! }
+//!
+//! // …whose accessors are public.
+//! assert_eq!(device::Status::ZERO.with_code(7).code(), 7);
+//! ```
+//!
+//! ## The builder
+//!
+//! `builder()` starts a chain that must call the `with_` method of every
+//! writable field exactly once, in declaration order, before `build()`
+//! exists. It starts from `DEFAULT` when there is a default and from zero
+//! otherwise, and an array field takes all its elements at once. Fields
+//! that are only readable, or have no access, take no part.
+//!
+//! The struct has a builder when
+//!
+//! - no writable field overlaps itself (two of its ranges, or two elements
+//!   of an array) or an earlier writable field, and
+//! - the writable fields together cover as many bits as the base data type
+//!   declares (12 for `u12`), or the attribute gives a `default`, which
+//!   supplies the bits that no field writes.
+//!
+//! Otherwise there is simply no `builder()`.
+//!
+//! ```
+//! use bitweave::bitfield;
+//! use slimnum::u4;
+//!
+//! #[bitfield(u16)]
+//! pub struct Pair {
+//!     #[bits(0..=3, rw)]
+//!     low: u4,
+//!     #[bits(4..=7, rw)]
+//!     middle: u4,
+//!     #[bits(8..=15, rw)]
+//!     high: u8,
+//! }
+//!
+//! const PAIR: Pair = Pair::builder()
+//!     .with_low(u4::new(1))
+//!     .with_middle(u4::new(2))
+//!     .with_high(3)
+//!     .build();
+//! assert_eq!(PAIR.raw_value(), 0x0321);
+//! ```
+//!
+//! The chain's type records the bits written so far (the type reads
+//! `PartialPair<255>` once `low` and `middle` are written). A field left
+//! out, repeated or given out of order therefore shows as a method the
+//! builder does not have: rustc reports E0599, "no method named `build`"
+//! (or named after the field's `with_` method) "found for struct
+//! `PartialPair<…>`".
+//!
+//! ```compile_fail,E0599
+//! # use bitweave::bitfield;
+//! # use slimnum::u4;
+//! # #[bitfield(u16)]
+//! # pub struct Pair {
+//! #     #[bits(0..=3, rw)]
+//! #     low: u4,
+//! #     #[bits(4..=7, rw)]
+//! #     middle: u4,
+//! #     #[bits(8..=15, rw)]
+//! #     high: u8,
+//! # }
+//! // `high` is missing: `build()` exists only once it is written.
+//! let pair = Pair::builder().with_low(u4::new(1)).with_middle(u4::new(2)).build();
+//! ```
+//!
+//! ```compile_fail,E0599
+//! # use bitweave::bitfield;
+//! # use slimnum::u4;
+//! # #[bitfield(u16)]
+//! # pub struct Pair {
+//! #     #[bits(0..=3, rw)]
+//! #     low: u4,
+//! #     #[bits(4..=7, rw)]
+//! #     middle: u4,
+//! #     #[bits(8..=15, rw)]
+//! #     high: u8,
+//! # }
+//! // `low` twice: after the first, the chain wants `middle`.
+//! let pair = Pair::builder().with_low(u4::new(1)).with_low(u4::new(2));
+//! ```
+//!
+//! # Bitenums
+//!
+//! `#[bitenum(uN)]` or `#[bitenum(uN, exhaustive = true|false|conditional)]`
+//! on an enum whose variants all have integer literal discriminants.
+//!
+//! N is the storage width, 1 to 64, written as a bare `uN`: `u8`, `u16`,
+//! `u32` and `u64` are the plain integers, every other width is slimnum's
+//! type of that name. Every discriminant is an integer literal (any radix,
+//! underscores and a suffix allowed) below 2^N. The enum is kept as
+//! written, with `#[derive(Copy, Clone)]` in front (so do not derive those
+//! again), and gets two `pub const fn`:
+//!
+//! - `raw_value(self)`, the discriminant as a `uN`;
+//! - `new_with_raw_value(value: uN)`, the variant of that value: `Self` for
+//!   an exhaustive enum, and `Result<Self, B>` otherwise, where `Err` holds
+//!   the value that names no variant as the plain integer `B` that stores N
+//!   bits (`u8`, `u16`, `u32` or `u64`).
+//!
+//! `exhaustive` must agree with the variants:
+//!
+//! | `exhaustive` | variants | `new_with_raw_value` returns |
+//! |---|---|---|
+//! | `true` | exactly 2^N | `Self` |
+//! | `false`, or not given | fewer than 2^N | `Result<Self, B>` |
+//! | `conditional` | any number; required when a variant has `#[cfg(…)]` | `Result<Self, B>` |
+//!
+//! An exhaustive enum can be a bitfield field of its own type; a
+//! non-exhaustive one is a field as `Option<E>`, which reads as
+//! `Result<E, B>`.
+//!
+//! ```
+//! use bitweave::bitenum;
+//! use slimnum::{u2, u3};
+//!
+//! #[bitenum(u2, exhaustive = true)]
+//! #[derive(Debug, PartialEq)]
+//! pub enum Level {
+//!     Low = 0,
+//!     Mid = 1,
+//!     High = 2,
+//!     Max = 0b11,
+//! }
+//!
+//! #[bitenum(u3)]
+//! #[derive(Debug, PartialEq)]
+//! pub enum Command {
+//!     Read = 1,
+//!     Write = 0x2,
+//!     Erase = 7,
+//! }
+//!
+//! #[bitenum(u8, exhaustive = conditional)]
+//! #[derive(Debug, PartialEq)]
+//! pub enum Feature {
+//!     Base = 0,
+//!     #[cfg(debug_assertions)]
+//!     Trace = 1,
+//! }
+//!
+//! assert_eq!(Level::new_with_raw_value(u2::new(2)), Level::High);
+//! assert_eq!(Level::Max.raw_value(), u2::new(3));
+//! assert_eq!(Command::new_with_raw_value(u3::new(7)), Ok(Command::Erase));
+//! assert_eq!(Command::new_with_raw_value(u3::new(4)), Err(4));
+//! assert_eq!(Feature::new_with_raw_value(0), Ok(Feature::Base));
+//! ```
+//!
+//! When an enum is refused, the compile error comes with the enum and
+//! stand-ins for both conversions, so code that uses it shows no further
+//! errors.
+//!
+//! ```compile_fail
+//! use bitweave::bitenum;
+//!
+//! // The enum has 4 variants, it is exhaustive for 2 bits. Either remove
+//! // variants, use a larger storage type, or mark this enum as
+//! // 'exhaustive = true'.
+//! #[bitenum(u2)]
+//! pub enum Level {
+//!     Low = 0,
+//!     Mid = 1,
+//!     High = 2,
+//!     Max = 3,
+//! }
+//! ```
+//!
+//! # Errors
+//!
+//! Misuse is reported in one of two ways, and only the first fault of each
+//! attribute use is reported:
+//!
+//! - as a compile error at the offending tokens, for example
+//!   "bitfield!: Field mode has type u8, which doesn't match the number of
+//!   bits (4) that are being used for it" under the field's type;
+//! - for a few malformed inputs (the bitfield's own arguments, a bitfield on
+//!   an enum, a tuple struct, unsupported field types), as a failed
+//!   expansion: rustc reports "custom attribute panicked" at the attribute,
+//!   with the reason in a help line.
+//!
+//! Mistakes in how the generated items are used are ordinary Rust errors in
+//! your code: a non-exhaustive enum used as a field of its own type (rather
+//! than `Option<E>`) is a type mismatch, a builder chain that skips a field
+//! has no `build` method.
+//!
+//! # Limits
+//!
+//! - Types are recognised by their names as written, not resolved: `u12`
+//!   is taken to be `slimnum::u12`, `bool` the primitive and `Option` the
+//!   standard one, and any other name is taken for an enum or a type with
+//!   `new_with_raw_value` and `raw_value`. An alias of a built-in type is
+//!   such a user type too.
+//! - Field types are single names, or `Option<E>` or arrays of them: a
+//!   path such as `slimnum::u4`, `crate::Mode` or `core::primitive::u8` is
+//!   refused; import the type and name it.
+//! - A `macro_rules!` fragment `$t:ty` cannot be a field type, because the
+//!   compiler hands the macro such a type as one opaque group; match the
+//!   type as `$t:ident` instead.
+//! - Tuple structs are refused: fields need names.
+//! - `#[cfg]` and every attribute other than `bit`, `bits` and documentation
+//!   are refused on fields. On bitenum variants, `#[cfg]` needs
+//!   `exhaustive = conditional`.
+//! - Generic parameters and where clauses of the struct or enum are
+//!   dropped.
+//! - Bitenum storage widths are 1 to 64 bits, and exhaustiveness is judged
+//!   by the number of variants, not by their values.
+//!
+//! ```compile_fail
+//! use bitweave::bitfield;
+//!
+//! // custom attribute panicked: called `Option::unwrap()` on a `None` value
+//! #[bitfield(u8)]
+//! pub struct Tuple(u8);
+//! ```
+//!
+//! ```compile_fail
+//! use bitweave::bitfield;
+//!
+//! // custom attribute panicked: Invalid path segment. Expected Enumeration
+//! // or Option<Enumeration>
+//! #[bitfield(u8)]
+//! pub struct Qualified {
+//!     #[bits(0..=3, rw)]
+//!     low: slimnum::u4,
+//! }
+//! ```
+//!
+//! ```compile_fail
+//! use bitweave::bitfield;
+//!
+//! // bitfield!: Unhandled attribute 'cfg'. Only supported attributes are
+//! // 'bit' or 'bits'
+//! #[bitfield(u8)]
+//! pub struct Conditional {
+//!     #[cfg(feature = "extra")]
+//!     #[bit(0, rw)]
+//!     extra: bool,
+//! }
+//! ```
+//!
+//! ```compile_fail
+//! // custom attribute panicked: bitfield!: Field type u8 not valid. …
+//! macro_rules! register {
+//!     ($name:ident, $field:ty) => {
+//!         #[bitweave::bitfield(u8)]
+//!         pub struct $name {
+//!             #[bits(0..=7, rw)]
+//!             value: $field,
+//!         }
+//!     };
+//! }
+//! register!(Data, u8);
+//! ```
+//!
+//! ```
+//! // The same macro with `$field:ident` works.
+//! macro_rules! register {
+//!     ($name:ident, $field:ident) => {
+//!         #[bitweave::bitfield(u8)]
+//!         pub struct $name {
+//!             #[bits(0..=7, rw)]
+//!             value: $field,
+//!         }
+//!     };
+//! }
+//! register!(Data, u8);
+//! assert_eq!(Data::ZERO.with_value(9).value(), 9);
+//! ```
+
+// For maintainers: the macro logic lives in a C++ core (`src/**/*.cpp`,
+// built by build.rs and linked statically). This file is only the bridge:
+// it flattens the compiler's token streams into bytes, calls the core
+// through one C function and rebuilds the answer as a token stream,
+// mapping span ids back to real spans. The byte format is described in
+// `src/platform/wire.h`; span id 0 is the call site and every input token
+// gets the next id. Neither direction recurses, since token nesting is only
+// bounded by the compiler.
 
 use proc_macro::{Delimiter, Group, Ident, Punct, Spacing, Span, TokenStream, TokenTree};
 
@@ -54,6 +648,29 @@ const KIND_BITENUM: u32 = 1;
 /// Defines a bitfield: `#[bitfield(<base-data-type>, default = 0)]`
 /// `<base-data-type>` is a data type like [`u32`] which is used to represent all the bits of the bitfield.
 /// `default` is an optional default when the bitfield is created
+///
+/// The struct's named fields each describe bits of that one integer
+/// through `#[bit(…)]` or `#[bits(…)]`, and get a getter and `with_` and
+/// `set_` setters as their access (`r`, `w`, `rw`) allows. See the
+/// [crate documentation](crate#bitfields) for the field attributes, the
+/// field types, the default, the builder and what is refused.
+///
+/// ```
+/// use bitweave::bitfield;
+/// use slimnum::u3;
+///
+/// #[bitfield(u8, default = 0x80)]
+/// pub struct Status {
+///     #[bit(0, r)]
+///     busy: bool,
+///     #[bits(1..=3, rw)]
+///     channel: u3,
+/// }
+///
+/// let status = Status::DEFAULT.with_channel(u3::new(5));
+/// assert!(!status.busy());
+/// assert_eq!(status.raw_value(), 0x8A);
+/// ```
 #[proc_macro_attribute]
 pub fn bitfield(args: TokenStream, item: TokenStream) -> TokenStream {
     expand(KIND_BITFIELD, args, item)
@@ -64,6 +681,31 @@ pub fn bitfield(args: TokenStream, item: TokenStream) -> TokenStream {
 /// which is used as the storage type when in in bitfields.
 /// `exhaustive` specifies whether the bitenum includes all possible value of the
 /// given base data type (for example, a bitenum over [`u2`] with 4 values is exhaustive)
+///
+/// `exhaustive` is `true` (exactly 2^N variants; `new_with_raw_value`
+/// returns the enum), `false`, the default (fewer variants; it returns
+/// `Result<Self, raw>`), or `conditional` (any number of variants, some of
+/// them under `#[cfg(…)]`; it returns `Result<Self, raw>`). Every variant
+/// needs an integer literal discriminant. See the
+/// [crate documentation](crate#bitenums) for the details and for using
+/// bitenums as bitfield fields.
+///
+/// ```
+/// use bitweave::bitenum;
+/// use slimnum::u2;
+///
+/// #[bitenum(u2)]
+/// #[derive(Debug, PartialEq)]
+/// pub enum Priority {
+///     Low = 0,
+///     High = 2,
+/// }
+///
+/// assert_eq!(Priority::High.raw_value(), u2::new(2));
+/// assert_eq!(Priority::new_with_raw_value(u2::new(0)), Ok(Priority::Low));
+/// assert_eq!(Priority::new_with_raw_value(u2::new(1)), Err(1));
+/// ```
+///
 /// [`u2`]: slimnum::u2
 // `slimnum` is no dependency of this crate, so rustdoc cannot resolve the
 // link; the text is for readers of the users' docs.
