@@ -201,8 +201,8 @@
 //! | `u8`, `u16`, `u32`, `u64`, `u128` | the type | the type | its width |
 //! | `i8`, `i16`, `i32`, `i64`, `i128` | the type, the bits read as two's complement | the type | its width |
 //! | `u1` … `u127` of slimnum | the slimnum type | the slimnum type | its width |
-//! | an exhaustive bitenum `E` | `E` | `E` | any count |
-//! | `Option<E>` of a non-exhaustive bitenum `E` | `Result<E, R>`: `Err` holds the raw bits that name no variant | `E` | any count |
+//! | an exhaustive bitenum `E` | `E` | `E` | the enum's width |
+//! | `Option<E>` of a non-exhaustive bitenum `E` | `Result<E, R>`: `Err` holds the raw bits that name no variant | `E` | the enum's width |
 //! | `[T; N]`, T any of the above | an element, `name(index)` | `with_name(index, value)`, `set_name(index, value)` | per element |
 //!
 //! `R` in `Result<E, R>` is the smallest of `u8` … `u128` that holds the
@@ -333,7 +333,7 @@
 //!
 //! The struct keeps its visibility; its raw field is private. Every
 //! accessor is `pub`, whatever the visibility written on the field, and so
-//! are the other generated items.
+//! are the other generated associated items.
 //!
 //! ```
 //! mod device {
@@ -495,9 +495,9 @@
 //! assert_eq!(Feature::new_with_raw_value(0), Ok(Feature::Base));
 //! ```
 //!
-//! When an enum is refused, the compile error comes with the enum and
-//! stand-ins for both conversions, so code that uses it shows no further
-//! errors.
+//! When an enum fails its checks (storage width, exhaustiveness,
+//! discriminants), the compile error comes with the enum and stand-ins for
+//! both conversions, so code that uses the enum shows no further errors.
 //!
 //! ```compile_fail
 //! use bitweave::bitenum;
@@ -522,10 +522,11 @@
 //! - as a compile error at the offending tokens, for example
 //!   "bitfield!: Field mode has type u8, which doesn't match the number of
 //!   bits (4) that are being used for it" under the field's type;
-//! - for a few malformed inputs (the bitfield's own arguments, a bitfield on
-//!   an enum, a tuple struct, unsupported field types), as a failed
-//!   expansion: rustc reports "custom attribute panicked" at the attribute,
-//!   with the reason in a help line.
+//! - for a few malformed bitfield inputs (most mistakes in the attribute's
+//!   own arguments, a bitfield on an enum, a tuple struct, field types it
+//!   cannot read), as a failed expansion: rustc reports "custom attribute
+//!   panicked" at the attribute, with the reason in a help line. The
+//!   bitenum attribute always reports a compile error.
 //!
 //! Mistakes in how the generated items are used are ordinary Rust errors in
 //! your code: a non-exhaustive enum used as a field of its own type (rather
