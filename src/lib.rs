@@ -83,7 +83,7 @@
 //! | `DEFAULT` (with `default`) | the bitfield holding the default value |
 //! | `impl Default` (with `default`) | `Default::default()` gives `DEFAULT` |
 //! | `new()` (with `default`) | `DEFAULT`, deprecated in favour of `DEFAULT` and `Default` |
-//! | `builder()` | a builder that writes every writable field once; see [The builder](#the-builder) |
+//! | `builder()` (when the fields allow one) | a builder that writes every writable field once; see [The builder](#the-builder) |
 //! | per field | a getter `name()`, and the setters `with_name(value)` (returns a changed copy) and `set_name(value)` (changes in place), as the field's access allows |
 //!
 //! All generated functions but the `set_` setters (and `Default::default`)
@@ -309,7 +309,8 @@
 //! `new_with_raw_value` takes, slimnum's `u12`, while the value is stored in
 //! a `u16`. Fields may use the four storage bits above the declared width,
 //! but `raw_value()` does not carry them, so a value rebuilt from
-//! `raw_value()` has them cleared.
+//! `raw_value()` has them cleared. A `default` is written as a plain
+//! integer and must fit the declared width.
 //!
 //! ```
 //! use bitweave::bitfield;
