@@ -531,8 +531,8 @@
 //!
 //! Mistakes in how the generated items are used are ordinary Rust errors in
 //! your code: a non-exhaustive enum used as a field of its own type (rather
-//! than `Option<E>`) is a type mismatch, a builder chain that skips a field
-//! has no `build` method.
+//! than `Option<E>`) is a type mismatch, and a builder chain that skips a
+//! field lacks the method it calls next.
 //!
 //! # Limits
 //!
