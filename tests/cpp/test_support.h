@@ -79,4 +79,56 @@ std::optional<FoundError> find_compile_error(const platform::TokenStream& tokens
 // escapes resolved; none when `literal` is no string literal.
 std::optional<std::string> unescape_string_literal(std::string_view literal);
 
+// ------------------------------------------------------------ golden files
+//
+// An expansion golden file shows the core's output as readable source, so
+// a template change shows up as a diff of the generated code. The printer
+// is deterministic and faithful to the tokens: a joint punctuation
+// character touches the next one, an alone one never does (`::` against
+// `: :`), and the printed text lexes back to the same trees and spacing.
+// Beyond that, spaces and line breaks only serve the reader: one item,
+// statement, field, arm or attribute per line, four spaces of indentation
+// per brace, no space inside parentheses or brackets, none before `,`, `;`
+// or `.`, after a unary operator, around the angle brackets of generics.
+std::string pretty_print(const platform::TokenStream& tokens);
+
+// Lexes `printed` and compares it with `tokens`: kinds, texts, raw flags,
+// delimiters and the spacing of every punctuation character that source
+// text can show (a joint character before a tree that is no punctuation,
+// as the template builder makes before an interpolation, prints touching
+// and lexes back alone).
+::testing::AssertionResult lexes_back(const platform::TokenStream& tokens,
+                                      std::string_view printed);
+
+// The one attribute use of a golden input file: `#[bitfield(...)]` or
+// `#[bitenum(...)]` as its first tokens (comments may precede it), then the
+// item with any further attributes. The texts are the parts the compiler
+// hands to the macro; the offsets say where they start in the file.
+struct AttributeUse {
+  MacroKind kind = MacroKind::Bitfield;
+  std::string args;
+  size_t args_offset = 0;
+  std::string item;
+  size_t item_offset = 0;
+};
+
+// The use, or an error message that says what the file lacks.
+struct FoundUse {
+  std::optional<AttributeUse> use;
+  std::string error;
+};
+FoundUse find_attribute_use(std::string_view file_text);
+
+// The whole text of a golden file: the printed output (or the abort
+// message), the compile error with the input range it covers, and every
+// token that carries a user span, in output order, with the input
+// line:column it points at.
+std::string render_golden(std::string_view file_text, const AttributeUse& use,
+                          const Expanded& expanded, const SourceText& source);
+
+// A line diff of two texts (`-` expected, `+` actual) with a few lines of
+// context, cut after `max_lines` lines; empty when they are equal.
+std::string line_diff(std::string_view expected, std::string_view actual,
+                      size_t max_lines = 80);
+
 }  // namespace testing_support
