@@ -1,5 +1,6 @@
 // The `bitfield` driver: its argument list, the base widths, the setter
-// names and the struct skeleton it emits.
+// names, its error routes and the spans of the skeleton it emits (whose
+// code the golden expansion files in tests/expand show).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,9 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bitfield/codegen.h"
 #include "bitfield/mod.h"
-#include "platform/syntax.h"
 #include "test_support.h"
 
 namespace {
@@ -285,151 +284,6 @@ TEST(BitfieldItem, AbortsOnATupleStruct) {
 }
 
 // ------------------------------------------------------------ skeleton
-
-constexpr std::string_view kRawValueDocs =
-    "#[doc = r\" Returns the underlying raw value of this bitfield\"] "
-    "#[inline]";
-constexpr std::string_view kNewWithRawValueDocs =
-    "#[doc = r\" Creates a new instance of this bitfield with the given raw "
-    "value.\"] "
-    "#[doc = r\"\"] "
-    "#[doc = r\" No checks are performed on the value, so it is possible to "
-    "set bits that don't have any\"] "
-    "#[doc = r\" accessors specified.\"] "
-    "#[inline]";
-
-std::string replace_all(std::string text, std::string_view from,
-                        std::string_view to) {
-  for (size_t at = text.find(from); at != std::string::npos;
-       at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
-
-TEST(BitfieldSkeleton, RegularBaseWithoutDefault) {
-  // A field without access gets no accessor, and with nothing writable and
-  // no default there is no builder: the output is the skeleton alone. The
-  // generics are dropped; the struct's own attributes follow derive and
-  // repr.
-  Expanded out = expand_bitfield(
-      "u8",
-      "/// Flags\n#[allow(dead_code)] pub(crate) struct G<T: Copy> where T: "
-      "Clone { #[bits(0..=3)] a: u4 }");
-  ASSERT_FALSE(out.aborted) << out.message;
-  std::string expected =
-      "#[derive(Copy, Clone)] #[repr(C)] #[doc = \" Flags\"] "
-      "#[allow(dead_code)] "
-      "pub(crate) struct G { raw_value: u8, } "
-      "impl G { "
-      "pub const ZERO: Self = Self::new_with_raw_value(0); "
-      "RAW_VALUE_DOCS pub const fn raw_value(&self) -> u8 { self.raw_value } "
-      "NEW_DOCS pub const fn new_with_raw_value(value: u8) -> G { "
-      "G { raw_value: value } } "
-      "}";
-  expected = replace_all(expected, "RAW_VALUE_DOCS", kRawValueDocs);
-  expected = replace_all(expected, "NEW_DOCS", kNewWithRawValueDocs);
-  EXPECT_TRUE(tokens_equal(out.tokens, expected));
-}
-
-TEST(BitfieldSkeleton, OddBaseWithDefault) {
-  Expanded out = expand_bitfield("u12, default = 0x1F", "pub struct S;");
-  ASSERT_FALSE(out.aborted) << out.message;
-
-  // With a default even a struct without fields gets a builder; it is
-  // spliced after `new_with_raw_value` and at the end.
-  platform::TokenStream item = testing_support::lex_or_die("pub struct S;");
-  platform::Result<platform::Item> parsed = platform::parse_item(item);
-  ASSERT_TRUE(parsed.ok());
-  platform::Result<platform::Type> u16_type = platform::parse_type_text("u16");
-  ASSERT_TRUE(u16_type.ok());
-  platform::Result<bitfield::codegen::Builder> builder =
-      bitfield::codegen::make_builder(parsed->ident, true, parsed->vis,
-                                      *u16_type, platform::make_ident("u12"),
-                                      bitfield::BaseDataSize{16, 12}, {});
-  ASSERT_TRUE(builder.ok()) << builder.error().message;
-  EXPECT_FALSE(builder->builder_fn.empty());
-  std::string builder_items;
-  for (const platform::TokenStream& tokens : builder->builder_items) {
-    builder_items += platform::to_string(tokens) + " ";
-  }
-
-  std::string expected =
-      "#[derive(Copy, Clone)] #[repr(C)] "
-      "pub struct S { raw_value: u16, } "
-      "impl S { "
-      "pub const ZERO: Self = Self::new_with_raw_value(u12::new(0)); "
-      "const DEFAULT_RAW_VALUE: u12 = u12::new(0x1F); "
-      "#[doc = \"An instance that uses the default value 0x1F\"] #[inline] "
-      "pub const DEFAULT: Self = "
-      "Self::new_with_raw_value(Self::DEFAULT_RAW_VALUE); "
-      "#[deprecated(note = \"Use S::Default (or S::DEFAULT in const context) "
-      "instead\")] "
-      "pub const fn new() -> Self { Self::DEFAULT } "
-      "RAW_VALUE_DOCS pub const fn raw_value(&self) -> u12 { "
-      "u12::extract_u16(self.raw_value, 0) } "
-      "NEW_DOCS pub const fn new_with_raw_value(value: u12) -> S { "
-      "S { raw_value: value.value() } } "
-      "BUILDER_FN "
-      "} "
-      "impl Default for S { fn default() -> Self { Self::DEFAULT } } "
-      "BUILDER_ITEMS";
-  expected = replace_all(expected, "RAW_VALUE_DOCS", kRawValueDocs);
-  expected = replace_all(expected, "NEW_DOCS", kNewWithRawValueDocs);
-  expected = replace_all(expected, "BUILDER_FN",
-                         platform::to_string(builder->builder_fn));
-  expected = replace_all(expected, "BUILDER_ITEMS", builder_items);
-  EXPECT_TRUE(tokens_equal(out.tokens, expected));
-}
-
-// The brace group that follows the first `word` at the top of `tokens`.
-const platform::TokenStream* braces_after(const platform::TokenStream& tokens,
-                                          std::string_view word) {
-  size_t i = 0;
-  while (i < tokens.size() && !tokens[i].is_ident(word)) ++i;
-  for (; i < tokens.size(); ++i) {
-    if (tokens[i].is_group() &&
-        tokens[i].delimiter == platform::Delimiter::Brace) {
-      return &tokens[i].stream;
-    }
-  }
-  return nullptr;
-}
-
-// The pieces that differ between the forms, for the widest odd base and a
-// regular base with a default.
-TEST(BitfieldSkeleton, FormsOfTheRawValue) {
-  Expanded odd = expand_bitfield("u127", "struct W;");
-  ASSERT_FALSE(odd.aborted) << odd.message;
-  const platform::TokenStream* storage = braces_after(odd.tokens, "struct");
-  ASSERT_TRUE(storage);
-  EXPECT_TRUE(tokens_equal(*storage, "raw_value: u128,"));
-  const platform::TokenStream* odd_impl = braces_after(odd.tokens, "impl");
-  ASSERT_TRUE(odd_impl);
-  const platform::TokenStream* odd_body = braces_after(*odd_impl, "raw_value");
-  ASSERT_TRUE(odd_body);
-  EXPECT_TRUE(tokens_equal(*odd_body, "u127::extract_u128(self.raw_value, 0)"));
-
-  Expanded regular = expand_bitfield("u16, default = 7", "struct R;");
-  ASSERT_FALSE(regular.aborted) << regular.message;
-  const platform::TokenStream* body = braces_after(regular.tokens, "impl");
-  ASSERT_TRUE(body);
-  size_t end = 0;
-  while (end < body->size() && !(*body)[end].is_ident("raw_value")) ++end;
-  platform::TokenStream head(body->begin(), body->begin() + end);
-  EXPECT_TRUE(tokens_equal(
-      head,
-      "pub const ZERO: Self = Self::new_with_raw_value(0); "
-      "const DEFAULT_RAW_VALUE: u16 = 7; "
-      "#[doc = \"An instance that uses the default value 7\"] #[inline] "
-      "pub const DEFAULT: Self = "
-      "Self::new_with_raw_value(Self::DEFAULT_RAW_VALUE); "
-      "#[deprecated(note = \"Use R::Default (or R::DEFAULT in const context) "
-      "instead\")] "
-      "pub const fn new() -> Self { Self::DEFAULT } "
-      "#[doc = r\" Returns the underlying raw value of this bitfield\"] "
-      "#[inline] pub const fn"));
-}
 
 // Tokens taken from the user keep their spans; the computed texts of the
 // default are ordinary string literals.

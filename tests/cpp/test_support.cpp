@@ -110,12 +110,15 @@ struct LocatedError {
   std::string message;  // unescaped
   Span first;           // the span of the path
   Span last;            // the span of the brace group
+  size_t index;         // of its first tree in the stream
 };
+
+// `:: core :: compile_error ! { "…" }` is eight trees.
+constexpr size_t kCompileErrorTrees = 8;
 
 // The first `::core::compile_error! { "…" }` at the top level of `tokens`.
 std::optional<LocatedError> locate_compile_error(const TokenStream& tokens) {
-  // `:: core :: compile_error ! { "…" }` is eight trees.
-  for (size_t i = 0; i + 7 < tokens.size(); ++i) {
+  for (size_t i = 0; i + kCompileErrorTrees <= tokens.size(); ++i) {
     const TokenTree* t = &tokens[i];
     const bool head = t[0].is_punct(':') && t[1].is_punct(':') &&
                       t[2].is_ident("core") && t[3].is_punct(':') &&
@@ -128,7 +131,7 @@ std::optional<LocatedError> locate_compile_error(const TokenStream& tokens) {
     std::optional<std::string> message =
         unescape_string_literal(body.stream[0].text);
     if (!message) continue;
-    return LocatedError{*std::move(message), t[0].span, body.span};
+    return LocatedError{*std::move(message), t[0].span, body.span, i};
   }
   return std::nullopt;
 }
@@ -632,9 +635,14 @@ std::string one_line(std::string_view text, size_t limit = 60) {
   return out;
 }
 
+// Trees [skip_begin, skip_end) of `stream` are left out (the compile
+// error, whose spans its own line shows).
 void list_user_spans(const TokenStream& stream, const SpanPlaces& places,
-                     std::string& out) {
-  for (const TokenTree& tree : stream) {
+                     std::string& out, size_t skip_begin = 0,
+                     size_t skip_end = 0) {
+  for (size_t i = 0; i < stream.size(); ++i) {
+    if (i >= skip_begin && i < skip_end) continue;
+    const TokenTree& tree = stream[i];
     if (tree.span.id != 0) {
       std::string shown =
           tree.is_group() ? std::string(open_text(tree.delimiter)) + "…" +
@@ -756,16 +764,19 @@ std::string render_golden(std::string_view file_text, const AttributeUse& use,
   }
   if (!expanded.tokens.empty()) out += pretty_print(expanded.tokens);
   if (!expanded.aborted && expanded.tokens.empty()) out += "// no output\n";
-  if (std::optional<LocatedError> error =
-          locate_compile_error(expanded.tokens)) {
+  const std::optional<LocatedError> error =
+      locate_compile_error(expanded.tokens);
+  if (error) {
     out += "\n// compile_error @" + places.between(error->first, error->last) +
            ": \"" + platform::escape_debug(error->message) + "\"\n";
   }
   std::string spans;
-  list_user_spans(expanded.tokens, places, spans);
+  const size_t skip_begin = error ? error->index : 0;
+  list_user_spans(expanded.tokens, places, spans, skip_begin,
+                  error ? skip_begin + kCompileErrorTrees : 0);
   if (!spans.empty()) {
-    out += "\n// Tokens with a user span, in output order, at the input "
-           "line:column they point at.\n" +
+    out += "\n// Tokens with a user span (but the compile error's), in "
+           "output order, at the input line:column they point at.\n" +
            spans;
   }
   return out;

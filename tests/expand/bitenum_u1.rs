@@ -1,0 +1,7 @@
+// The narrowest storage.
+#[bitenum(u1, exhaustive = true)]
+#[derive(Debug, PartialEq)]
+pub enum Polarity {
+    Low = 0,
+    High = 1,
+}

@@ -1,0 +1,3 @@
+// Without a base data type the expansion aborts.
+#[bitfield]
+struct S;

@@ -1,0 +1,5 @@
+// On an enum the expansion aborts.
+#[bitfield(u32)]
+enum E {
+    A,
+}

@@ -1,0 +1,3 @@
+// An argument other than `default` aborts.
+#[bitfield(u32, flags = 1)]
+struct S;
