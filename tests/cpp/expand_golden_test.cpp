@@ -160,8 +160,21 @@ struct PrintRow {
   const char* printed;
 };
 
+// Each source prints as given, and the printed text lexes back to the
+// same tokens.
+template <size_t N>
+void expect_printed(const PrintRow (&rows)[N]) {
+  for (const PrintRow& row : rows) {
+    SCOPED_TRACE(row.source);
+    const platform::TokenStream tokens = testing_support::lex_or_die(row.source);
+    const std::string printed = testing_support::pretty_print(tokens);
+    EXPECT_EQ(printed, row.printed);
+    EXPECT_TRUE(lexes_back(tokens, printed));
+  }
+}
+
 // The printer's own rules, on streams that the golden files may not show
-// side by side. Every printed text also lexes back to the same tokens.
+// side by side.
 TEST(GoldenPrinter, SpacingFollowsTheTokens) {
   const PrintRow rows[] = {
       // A joint character touches the next one, an alone one never does.
@@ -185,13 +198,7 @@ TEST(GoldenPrinter, SpacingFollowsTheTokens) {
        "slimnum::UInt::<u8, 2usize>::new(x)\n"},
       {"r#type", "r#type\n"},
   };
-  for (const PrintRow& row : rows) {
-    SCOPED_TRACE(row.source);
-    const platform::TokenStream tokens = testing_support::lex_or_die(row.source);
-    const std::string printed = testing_support::pretty_print(tokens);
-    EXPECT_EQ(printed, row.printed);
-    EXPECT_TRUE(lexes_back(tokens, printed));
-  }
+  expect_printed(rows);
 }
 
 TEST(GoldenPrinter, LinesFollowBracesStatementsAndAttributes) {
@@ -210,13 +217,7 @@ TEST(GoldenPrinter, LinesFollowBracesStatementsAndAttributes) {
       {"f({ a; b })", "f({ a; b })\n"},
       {"#![doc = \"x\"] y", "#![doc = \"x\"]\ny\n"},
   };
-  for (const PrintRow& row : rows) {
-    SCOPED_TRACE(row.source);
-    const platform::TokenStream tokens = testing_support::lex_or_die(row.source);
-    const std::string printed = testing_support::pretty_print(tokens);
-    EXPECT_EQ(printed, row.printed);
-    EXPECT_TRUE(lexes_back(tokens, printed));
-  }
+  expect_printed(rows);
 }
 
 TEST(GoldenPrinter, LexesBackChecksTheSpacingThatTextCanShow) {

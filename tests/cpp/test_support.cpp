@@ -775,9 +775,10 @@ std::string render_golden(std::string_view file_text, const AttributeUse& use,
   list_user_spans(expanded.tokens, places, spans, skip_begin,
                   error ? skip_begin + kCompileErrorTrees : 0);
   if (!spans.empty()) {
-    out += "\n// Tokens with a user span (but the compile error's), in "
-           "output order, at the input line:column they point at.\n" +
-           spans;
+    out += "\n// Tokens with a user span, in output order, at the input "
+           "line:column they point at";
+    out += error ? " (the compile error's own left out).\n" : ".\n";
+    out += spans;
   }
   return out;
 }

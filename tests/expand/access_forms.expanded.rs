@@ -52,7 +52,7 @@ impl Access {
     }
 }
 
-// Tokens with a user span (but the compile error's), in output order, at the input line:column they point at.
+// Tokens with a user span, in output order, at the input line:column they point at.
 // span  Access  @4:8
 // span  Access  @4:8
 // span  u32  @3:12

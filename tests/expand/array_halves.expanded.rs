@@ -63,7 +63,7 @@ impl PartialHalves<0xffffffffffffffff> {
     }
 }
 
-// Tokens with a user span (but the compile error's), in output order, at the input line:column they point at.
+// Tokens with a user span, in output order, at the input line:column they point at.
 // span  Halves  @4:8
 // span  Halves  @4:8
 // span  u64  @3:12

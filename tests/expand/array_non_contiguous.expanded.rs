@@ -49,7 +49,7 @@ impl Lanes {
     }
 }
 
-// Tokens with a user span (but the compile error's), in output order, at the input line:column they point at.
+// Tokens with a user span, in output order, at the input line:column they point at.
 // span  Lanes  @4:8
 // span  Lanes  @4:8
 // span  u16  @3:12

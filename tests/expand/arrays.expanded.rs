@@ -130,7 +130,7 @@ impl Arrays {
     }
 }
 
-// Tokens with a user span (but the compile error's), in output order, at the input line:column they point at.
+// Tokens with a user span, in output order, at the input line:column they point at.
 // span  Arrays  @4:8
 // span  Arrays  @4:8
 // span  u64  @3:12

@@ -55,7 +55,7 @@ impl PartialBig<0x7fffffffffffffffffffffffffffffff> {
     }
 }
 
-// Tokens with a user span (but the compile error's), in output order, at the input line:column they point at.
+// Tokens with a user span, in output order, at the input line:column they point at.
 // span  Big  @3:8
 // span  Big  @3:8
 // span  u127  @2:12

@@ -48,7 +48,7 @@ impl PartialNamed<0x0> {
     }
 }
 
-// Tokens with a user span (but the compile error's), in output order, at the input line:column they point at.
+// Tokens with a user span, in output order, at the input line:column they point at.
 // span  #  @4:1
 // span  […]  @4:2
 // span  allow  @4:3

@@ -47,7 +47,7 @@ impl PartialR<0x0> {
     }
 }
 
-// Tokens with a user span (but the compile error's), in output order, at the input line:column they point at.
+// Tokens with a user span, in output order, at the input line:column they point at.
 // span  R  @4:8
 // span  R  @4:8
 // span  u16  @3:12

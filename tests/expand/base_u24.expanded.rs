@@ -104,7 +104,7 @@ impl PartialColor<0xffffff> {
     }
 }
 
-// Tokens with a user span (but the compile error's), in output order, at the input line:column they point at.
+// Tokens with a user span, in output order, at the input line:column they point at.
 // span  Color  @4:8
 // span  Color  @4:8
 // span  u24  @3:12

@@ -42,7 +42,7 @@ impl Long {
     }
 }
 
-// Tokens with a user span (but the compile error's), in output order, at the input line:column they point at.
+// Tokens with a user span, in output order, at the input line:column they point at.
 // span  pub  @3:1
 // span  Long  @3:12
 // span  Long  @3:12

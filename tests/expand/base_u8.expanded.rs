@@ -26,7 +26,7 @@ impl G {
     }
 }
 
-// Tokens with a user span (but the compile error's), in output order, at the input line:column they point at.
+// Tokens with a user span, in output order, at the input line:column they point at.
 // span  #  @5:1  (input: /// Flags)
 // span  […]  @5:1
 // span  doc  @5:1  (input: /// Flags)

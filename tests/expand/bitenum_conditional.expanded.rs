@@ -31,7 +31,7 @@ impl Mode {
     }
 }
 
-// Tokens with a user span (but the compile error's), in output order, at the input line:column they point at.
+// Tokens with a user span, in output order, at the input line:column they point at.
 // span  Mode  @4:6
 // span  Off  @5:5
 // span  =  @5:9

@@ -25,7 +25,7 @@ impl Mode {
     }
 }
 
-// Tokens with a user span (but the compile error's), in output order, at the input line:column they point at.
+// Tokens with a user span, in output order, at the input line:column they point at.
 // span  #  @4:1  (input: /// Doc)
 // span  […]  @4:1
 // span  doc  @4:1  (input: /// Doc)

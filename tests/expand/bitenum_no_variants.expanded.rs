@@ -15,7 +15,7 @@ impl Never {
     }
 }
 
-// Tokens with a user span (but the compile error's), in output order, at the input line:column they point at.
+// Tokens with a user span, in output order, at the input line:column they point at.
 // span  Never  @3:6
 // span  Never  @3:6
 // span  u16  @2:11

@@ -21,7 +21,7 @@ impl Polarity {
     }
 }
 
-// Tokens with a user span (but the compile error's), in output order, at the input line:column they point at.
+// Tokens with a user span, in output order, at the input line:column they point at.
 // span  #  @3:1
 // span  […]  @3:2
 // span  derive  @3:3

@@ -24,7 +24,7 @@ impl Mode {
     }
 }
 
-// Tokens with a user span (but the compile error's), in output order, at the input line:column they point at.
+// Tokens with a user span, in output order, at the input line:column they point at.
 // span  pub  @3:1
 // span  Mode  @3:10
 // span  Off  @4:5

@@ -20,7 +20,7 @@ impl Big {
     }
 }
 
-// Tokens with a user span (but the compile error's), in output order, at the input line:column they point at.
+// Tokens with a user span, in output order, at the input line:column they point at.
 // span  Big  @3:6
 // span  Zero  @4:5
 // span  =  @4:10

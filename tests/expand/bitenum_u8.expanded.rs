@@ -20,7 +20,7 @@ impl Mode {
     }
 }
 
-// Tokens with a user span (but the compile error's), in output order, at the input line:column they point at.
+// Tokens with a user span, in output order, at the input line:column they point at.
 // span  Mode  @3:6
 // span  Off  @4:5
 // span  =  @4:9

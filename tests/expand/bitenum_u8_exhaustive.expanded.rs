@@ -528,7 +528,7 @@ impl Byte {
     }
 }
 
-// Tokens with a user span (but the compile error's), in output order, at the input line:column they point at.
+// Tokens with a user span, in output order, at the input line:column they point at.
 // span  Byte  @3:6
 // span  V0  @4:5
 // span  =  @4:8

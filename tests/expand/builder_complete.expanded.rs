@@ -76,7 +76,7 @@ impl PartialStatus<0xff> {
     }
 }
 
-// Tokens with a user span (but the compile error's), in output order, at the input line:column they point at.
+// Tokens with a user span, in output order, at the input line:column they point at.
 // span  pub  @4:1
 // span  Status  @4:12
 // span  Status  @4:12

@@ -69,7 +69,7 @@ impl PartialStatus<0xff> {
     }
 }
 
-// Tokens with a user span (but the compile error's), in output order, at the input line:column they point at.
+// Tokens with a user span, in output order, at the input line:column they point at.
 // span  Status  @3:8
 // span  Status  @3:8
 // span  u8  @2:12

@@ -51,7 +51,7 @@ impl PartialFixed<0x0> {
     }
 }
 
-// Tokens with a user span (but the compile error's), in output order, at the input line:column they point at.
+// Tokens with a user span, in output order, at the input line:column they point at.
 // span  Fixed  @3:8
 // span  Fixed  @3:8
 // span  u8  @2:12

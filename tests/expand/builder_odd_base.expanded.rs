@@ -74,7 +74,7 @@ impl PartialS<0xfff> {
     }
 }
 
-// Tokens with a user span (but the compile error's), in output order, at the input line:column they point at.
+// Tokens with a user span, in output order, at the input line:column they point at.
 // span  pub  @4:1
 // span  (…)  @4:4
 // span  super  @4:5

@@ -63,7 +63,7 @@ impl Crossed {
     }
 }
 
-// Tokens with a user span (but the compile error's), in output order, at the input line:column they point at.
+// Tokens with a user span, in output order, at the input line:column they point at.
 // span  Crossed  @3:8
 // span  Crossed  @3:8
 // span  u8  @2:12

@@ -52,7 +52,7 @@ impl Shared {
     }
 }
 
-// Tokens with a user span (but the compile error's), in output order, at the input line:column they point at.
+// Tokens with a user span, in output order, at the input line:column they point at.
 // span  Shared  @3:8
 // span  Shared  @3:8
 // span  u8  @2:12

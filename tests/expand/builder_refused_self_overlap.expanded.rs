@@ -46,7 +46,7 @@ impl Folded {
     }
 }
 
-// Tokens with a user span (but the compile error's), in output order, at the input line:column they point at.
+// Tokens with a user span, in output order, at the input line:column they point at.
 // span  Folded  @3:8
 // span  Folded  @3:8
 // span  u8  @2:12

@@ -38,7 +38,7 @@ impl S {
     }
 }
 
-// Tokens with a user span (but the compile error's), in output order, at the input line:column they point at.
+// Tokens with a user span, in output order, at the input line:column they point at.
 // span  S  @4:8
 // span  S  @4:8
 // span  u12  @3:12

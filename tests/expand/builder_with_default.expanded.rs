@@ -66,7 +66,7 @@ impl PartialStatus<0xf0> {
     }
 }
 
-// Tokens with a user span (but the compile error's), in output order, at the input line:column they point at.
+// Tokens with a user span, in output order, at the input line:column they point at.
 // span  Status  @4:8
 // span  Status  @4:8
 // span  u8  @3:12

@@ -55,7 +55,7 @@ impl Documented {
     }
 }
 
-// Tokens with a user span (but the compile error's), in output order, at the input line:column they point at.
+// Tokens with a user span, in output order, at the input line:column they point at.
 // span  Documented  @3:8
 // span  Documented  @3:8
 // span  u8  @2:12

@@ -99,7 +99,7 @@ impl Typed {
     }
 }
 
-// Tokens with a user span (but the compile error's), in output order, at the input line:column they point at.
+// Tokens with a user span, in output order, at the input line:column they point at.
 // span  Typed  @5:8
 // span  Typed  @5:8
 // span  u32  @4:12

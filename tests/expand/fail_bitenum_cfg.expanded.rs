@@ -23,7 +23,7 @@ impl E {
 
 // compile_error @2:28..2:32: "The enum contains at least one variant with a '#[cfg(…)]' attribute. It should be specified as 'exhaustive = conditional'."
 
-// Tokens with a user span (but the compile error's), in output order, at the input line:column they point at.
+// Tokens with a user span, in output order, at the input line:column they point at (the compile error's own left out).
 // span  enum  @3:1
 // span  E  @3:6
 // span  {…}  @3:8

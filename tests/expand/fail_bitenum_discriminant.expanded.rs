@@ -23,7 +23,7 @@ impl E {
 
 // compile_error @6:12..6:19: "Discriminants must be literal integers. Eg: 'High = 5' '0x5' '0b101' '0o5'."
 
-// Tokens with a user span (but the compile error's), in output order, at the input line:column they point at.
+// Tokens with a user span, in output order, at the input line:column they point at (the compile error's own left out).
 // span  enum  @3:1
 // span  E  @3:6
 // span  {…}  @3:8

@@ -26,7 +26,7 @@ impl Mode {
 
 // compile_error @call_site: "The enum has 4 variants, it is exhaustive for 2 bits. Either remove variants, use a larger storage type, or mark this enum as 'exhaustive = true'."
 
-// Tokens with a user span (but the compile error's), in output order, at the input line:column they point at.
+// Tokens with a user span, in output order, at the input line:column they point at (the compile error's own left out).
 // span  #  @3:1
 // span  […]  @3:2
 // span  repr  @3:3

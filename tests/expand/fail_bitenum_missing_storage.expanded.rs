@@ -22,7 +22,7 @@ impl Mode {
 
 // compile_error @call_site: "Missing the storage type. It must be explicitly declared with #[bitenum(uN)], where N in range 1..=64"
 
-// Tokens with a user span (but the compile error's), in output order, at the input line:column they point at.
+// Tokens with a user span, in output order, at the input line:column they point at (the compile error's own left out).
 // span  enum  @3:1
 // span  Mode  @3:6
 // span  {…}  @3:11

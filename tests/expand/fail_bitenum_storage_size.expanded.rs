@@ -22,7 +22,7 @@ impl E {
 
 // compile_error @2:11..2:14: "The specified storage size is invalid, valid is in range 1..=64"
 
-// Tokens with a user span (but the compile error's), in output order, at the input line:column they point at.
+// Tokens with a user span, in output order, at the input line:column they point at (the compile error's own left out).
 // span  enum  @3:1
 // span  E  @3:6
 // span  {…}  @3:8

@@ -24,7 +24,7 @@ impl E {
 
 // compile_error @2:11..2:13: "The enum has more variants than can be stored in the provided storage type. Either use a larger storage type or reduce the number of variants. Up to 2 variants possible, got 3."
 
-// Tokens with a user span (but the compile error's), in output order, at the input line:column they point at.
+// Tokens with a user span, in output order, at the input line:column they point at (the compile error's own left out).
 // span  #  @3:1
 // span  […]  @3:2
 // span  derive  @3:3

@@ -90,7 +90,7 @@ impl Split {
     }
 }
 
-// Tokens with a user span (but the compile error's), in output order, at the input line:column they point at.
+// Tokens with a user span, in output order, at the input line:column they point at.
 // span  Split  @4:8
 // span  Split  @4:8
 // span  u32  @3:12

@@ -62,7 +62,7 @@ impl PartialSwapped<0xff> {
     }
 }
 
-// Tokens with a user span (but the compile error's), in output order, at the input line:column they point at.
+// Tokens with a user span, in output order, at the input line:column they point at.
 // span  Swapped  @4:8
 // span  Swapped  @4:8
 // span  u8  @3:12

@@ -92,7 +92,7 @@ impl PartialOdd<0xffff> {
     }
 }
 
-// Tokens with a user span (but the compile error's), in output order, at the input line:column they point at.
+// Tokens with a user span, in output order, at the input line:column they point at.
 // span  Odd  @4:8
 // span  Odd  @4:8
 // span  u16  @3:12

@@ -58,7 +58,7 @@ impl PartialType<0xff> {
     }
 }
 
-// Tokens with a user span (but the compile error's), in output order, at the input line:column they point at.
+// Tokens with a user span, in output order, at the input line:column they point at.
 // span  r#Type  @4:8
 // span  r#Type  @4:8
 // span  u8  @3:12

@@ -103,7 +103,7 @@ impl Forms {
     }
 }
 
-// Tokens with a user span (but the compile error's), in output order, at the input line:column they point at.
+// Tokens with a user span, in output order, at the input line:column they point at.
 // span  pub  @3:1
 // span  Forms  @3:12
 // span  Forms  @3:12

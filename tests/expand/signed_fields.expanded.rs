@@ -66,7 +66,7 @@ impl Signed {
     }
 }
 
-// Tokens with a user span (but the compile error's), in output order, at the input line:column they point at.
+// Tokens with a user span, in output order, at the input line:column they point at.
 // span  Signed  @4:8
 // span  Signed  @4:8
 // span  u64  @3:12

@@ -54,7 +54,7 @@ impl PartialWord<0xffffffff> {
     }
 }
 
-// Tokens with a user span (but the compile error's), in output order, at the input line:column they point at.
+// Tokens with a user span, in output order, at the input line:column they point at.
 // span  Word  @4:8
 // span  Word  @4:8
 // span  u32  @3:12

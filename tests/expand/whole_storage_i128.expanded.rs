@@ -54,7 +54,7 @@ impl PartialWide<0xffffffffffffffffffffffffffffffff> {
     }
 }
 
-// Tokens with a user span (but the compile error's), in output order, at the input line:column they point at.
+// Tokens with a user span, in output order, at the input line:column they point at.
 // span  Wide  @4:8
 // span  Wide  @4:8
 // span  u128  @3:12
