@@ -134,9 +134,11 @@ void check_one(const fs::path& input, bool bless) {
   std::optional<std::string> expected = read_file(golden);
   ASSERT_TRUE(expected) << golden.filename().string()
                         << " is missing; BLESS=1 writes it";
-  EXPECT_EQ(*expected, rendered)
-      << golden.filename().string() << " differs; BLESS=1 rewrites it\n"
-      << testing_support::line_diff(*expected, rendered);
+  if (*expected != rendered) {
+    ADD_FAILURE() << golden.filename().string()
+                  << " differs; BLESS=1 rewrites it\n"
+                  << testing_support::line_diff(*expected, rendered);
+  }
 }
 
 TEST(ExpandGolden, EveryInputExpandsToItsGoldenFile) {
