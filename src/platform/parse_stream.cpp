@@ -26,14 +26,11 @@ PLATFORM_DEFINE_VALUE(Item);
 // ---------------------------------------------------------------- cursor
 
 ParseStream::ParseStream(const TokenStream& tokens, Span scope)
-    : begin_(tokens.data()),
-      pos_(tokens.data()),
-      end_(tokens.data() + tokens.size()),
-      scope_(scope) {}
+    : pos_(tokens.data()), end_(tokens.data() + tokens.size()), scope_(scope) {}
 
 ParseStream::ParseStream(const TokenTree* begin, const TokenTree* end,
                          Span scope)
-    : begin_(begin), pos_(begin), end_(end), scope_(scope) {}
+    : pos_(begin), end_(end), scope_(scope) {}
 
 const TokenTree* ParseStream::peek(size_t n) const {
   return n < remaining() ? pos_ + n : nullptr;
@@ -95,41 +92,39 @@ Error ParseStream::error(std::string message) const {
 
 namespace {
 
-// `,` reads better as "`,`"; a description such as "identifier" or
-// "`struct`, `enum` or `union`" is shown as given.
-std::string describe(std::string_view what) {
-  bool word = false;
-  for (char c : what) {
-    if (c == '`' || c == ' ' || (c >= 'a' && c <= 'z') ||
-        (c >= 'A' && c <= 'Z')) {
-      word = true;
-      break;
-    }
-  }
-  if (word || what.empty()) return std::string(what);
-  return "`" + std::string(what) + "`";
+std::string in_backticks(std::string_view spelling) {
+  std::string out = "`";
+  out += spelling;
+  out += '`';
+  return out;
 }
 
 }  // namespace
 
-Error ParseStream::expected(std::string_view what) const {
-  if (at_end()) return error("unexpected end of input, expected " + describe(what));
-  return error("expected " + describe(what));
+Error ParseStream::expected(std::string_view description) const {
+  std::string message = at_end() ? "unexpected end of input, expected "
+                                 : "expected ";
+  message += description;
+  return error(std::move(message));
+}
+
+Error ParseStream::expected_token(std::string_view spelling) const {
+  return expected(in_backticks(spelling));
 }
 
 Result<const TokenTree*> ParseStream::expect_punct(char c) {
-  if (!peek_punct(c)) return expected(std::string(1, c));
+  if (!peek_punct(c)) return expected_token(std::string_view(&c, 1));
   return &step();
 }
 
 Result<Ok> ParseStream::expect_op(std::string_view op) {
-  if (!peek_op(op)) return expected(op);
+  if (!peek_op(op)) return expected_token(op);
   for (size_t i = 0; i < op.size(); ++i) step();
   return Ok{};
 }
 
 Result<const TokenTree*> ParseStream::expect_ident(std::string_view word) {
-  if (!peek_ident(word)) return expected("`" + std::string(word) + "`");
+  if (!peek_ident(word)) return expected_token(word);
   return &step();
 }
 
@@ -160,11 +155,82 @@ Status ParseStream::expect_end() const {
   return ok_status();
 }
 
-ParseStream enter(const TokenTree& group, uint32_t depth) {
-  ParseStream inner(group.stream.data(),
-                    group.stream.data() + group.stream.size(), group.span);
-  inner.depth = depth;
-  return inner;
+// ---------------------------------------------------------------- lookahead
+
+void Lookahead::want(Wanted wanted) {
+  // Past the room, further alternatives are left out of the message.
+  if (count_ < kMaxWanted) wanted_[count_++] = wanted;
+}
+
+bool Lookahead::peek_punct(char c) {
+  want(Wanted{c, {}, true});
+  return in_->peek_punct(c);
+}
+
+bool Lookahead::peek_ident(std::string_view word) {
+  want(Wanted{0, word, true});
+  return in_->peek_ident(word);
+}
+
+bool Lookahead::peek_group(Delimiter delimiter) {
+  switch (delimiter) {
+    case Delimiter::Parenthesis: want(Wanted{'(', {}, true}); break;
+    case Delimiter::Brace: want(Wanted{'{', {}, true}); break;
+    case Delimiter::Bracket: want(Wanted{'[', {}, true}); break;
+    case Delimiter::None:
+      want(Wanted{0, "invisible group", false});
+      break;
+  }
+  return in_->peek_group(delimiter);
+}
+
+Error Lookahead::error() const {
+  std::string list;
+  for (size_t i = 0; i < count_; ++i) {
+    if (i > 0) list += i + 1 == count_ ? " or " : ", ";
+    const Wanted& w = wanted_[i];
+    std::string_view text =
+        w.punct != 0 ? std::string_view(&w.punct, 1) : w.word;
+    list += w.quoted ? in_backticks(text) : std::string(text);
+  }
+  return in_->expected(list);
+}
+
+// ---------------------------------------------------------------- groups, lists
+
+Status parse_group(const TokenTree& group, const ParseStream& outer,
+                   FunctionRef<Status(ParseStream&)> parse) {
+  ParseStream inner = syntax_internal::look_inside(group, outer.depth);
+  return parse_all(inner, parse);
+}
+
+Status parse_all(ParseStream& in, FunctionRef<Status(ParseStream&)> parse) {
+  RETURN_IF_ERROR(parse(in));
+  return in.expect_end();
+}
+
+Result<ListShape> parse_terminated(ParseStream& in, char separator,
+                                   FunctionRef<Status(ParseStream&)> element) {
+  ListShape shape;
+  while (!in.at_end()) {
+    RETURN_IF_ERROR(element(in));
+    ++shape.elements;
+    shape.trailing_separator = false;
+    if (in.at_end()) break;
+    RETURN_IF_ERROR(in.expect_punct(separator));
+    shape.trailing_separator = true;
+  }
+  return shape;
+}
+
+Status parse_separated_nonempty(ParseStream& in, char separator,
+                                FunctionRef<Status(ParseStream&)> element) {
+  RETURN_IF_ERROR(element(in));
+  while (in.peek_punct(separator)) {
+    in.step();
+    RETURN_IF_ERROR(element(in));
+  }
+  return ok_status();
 }
 
 bool is_keyword(std::string_view word) {
@@ -196,7 +262,16 @@ bool syntax_internal::peek_path_keyword(const ParseStream& in, size_t n) {
          in.peek_ident("super", n) || in.peek_ident("crate", n);
 }
 
-// `::` not followed by another `:` (which would be a typo, not a path).
+ParseStream syntax_internal::look_inside(const TokenTree& group,
+                                         uint32_t depth) {
+  ParseStream inner(group.stream.data(),
+                    group.stream.data() + group.stream.size(), group.span);
+  inner.depth = depth;
+  return inner;
+}
+
+// `::`: a `:` joined to a second `:`. What follows is not looked at:
+// `:::` reads as `::` and then `:`.
 bool syntax_internal::peek_path_sep(const ParseStream& in) {
   return in.peek_op("::");
 }

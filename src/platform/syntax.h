@@ -68,8 +68,11 @@ class ParseStream {
   TokenStream rest() const;
 
   Error error(std::string message) const;  // at the next tree
-  // "expected `x`" / "unexpected end of input, expected `x`".
-  Error expected(std::string_view what) const;
+  // "expected identifier" / "unexpected end of input, expected identifier":
+  // `description` is shown as given.
+  Error expected(std::string_view description) const;
+  // The same for one token, shown in backticks: "expected `,`".
+  Error expected_token(std::string_view spelling) const;
 
   Result<const TokenTree*> expect_punct(char c);
   Result<Ok> expect_op(std::string_view op);
@@ -84,14 +87,76 @@ class ParseStream {
   uint32_t depth = 0;
 
  private:
-  const TokenTree* begin_;
   const TokenTree* pos_;
   const TokenTree* end_;
   Span scope_;
 };
 
-// A stream over a group's contents; errors at its end point at the group.
-ParseStream enter(const TokenTree& group, uint32_t depth);
+// What a parser looked for at one position, so that when nothing matched
+// the error lists it all: each peek records what it looked for, in order.
+// (A peek that matched but did not satisfy the parser, as `union` without
+// a name after it, is listed too.)
+//
+//   Lookahead la(in);
+//   if (la.peek_ident("struct")) { ... }
+//   else if (la.peek_ident("enum")) { ... }
+//   else return la.error();  // "expected `struct` or `enum`"
+class Lookahead {
+ public:
+  explicit Lookahead(const ParseStream& in) : in_(&in) {}
+
+  bool peek_punct(char c);
+  // A keyword or an identifier spelled `word`, shown as `word`.
+  bool peek_ident(std::string_view word);
+  // A group, shown by its opening delimiter (`(`, `{`, `[`); an invisible
+  // group as "invisible group".
+  bool peek_group(Delimiter delimiter);
+
+  // "expected `a`", "expected `a` or `b`", "expected `a`, `b` or `c`", at
+  // the stream's next tree (or its end).
+  Error error() const;
+
+ private:
+  // One wanted token: a punctuation character (also a group's opening
+  // delimiter) or a word; `quoted` unless it is a description.
+  struct Wanted {
+    char punct = 0;
+    std::string_view word;
+    bool quoted = true;
+  };
+  void want(Wanted wanted);
+
+  const ParseStream* in_;
+  // Lookaheads here offer at most four alternatives; the room is fixed so
+  // that peeking allocates nothing.
+  static constexpr size_t kMaxWanted = 6;
+  Wanted wanted_[kMaxWanted];
+  size_t count_ = 0;
+};
+
+// Runs `parse` over the contents of `group`, one of the trees `outer` reads
+// (errors at their end point at the group); a tree `parse` leaves is an
+// error at that tree: "unexpected token".
+Status parse_group(const TokenTree& group, const ParseStream& outer,
+                   FunctionRef<Status(ParseStream&)> parse);
+// Runs `parse` over all of `in`, with the same error for a leftover tree.
+Status parse_all(ParseStream& in, FunctionRef<Status(ParseStream&)> parse);
+
+// The shape of a list read by `parse_terminated`.
+struct ListShape {
+  size_t elements = 0;
+  bool trailing_separator = false;  // the last element is followed by one
+};
+
+// Elements separated by `separator`, a trailing separator allowed, running
+// to the end of `in`; an empty stream is an empty list. After an element,
+// anything but the separator or the end is "expected `,`".
+Result<ListShape> parse_terminated(ParseStream& in, char separator,
+                                   FunctionRef<Status(ParseStream&)> element);
+// At least one element; after each, a `separator` means another element
+// follows. Stops when no separator follows and leaves the stream there.
+Status parse_separated_nonempty(ParseStream& in, char separator,
+                                FunctionRef<Status(ParseStream&)> element);
 
 bool is_keyword(std::string_view word);
 

@@ -27,9 +27,10 @@ constexpr int kAssignPrec = 1;
 constexpr int kRangePrec = 2;
 constexpr int kCastPrec = 12;
 
-// Longest spellings first, so `<<=` is not read as `<`.
+// `as`, the one operator spelled as a word.
 constexpr BinaryOp kCastOp = {"as", kCastPrec, OpKind::Cast};
 
+// Longest spellings first, so `<<=` is not read as `<`.
 constexpr std::array<BinaryOp, 34> kBinaryOps = {{
     {"<<=", kAssignPrec, OpKind::Assign}, {">>=", kAssignPrec, OpKind::Assign},
     {"..=", kRangePrec, OpKind::Range},   {"...", kRangePrec, OpKind::Range},
@@ -79,99 +80,116 @@ bool peek_range_end(const ParseStream& in) {
   }
 }
 
-// Comma-separated expressions with an optional trailing comma, to the end.
-Result<std::vector<Expr>> parse_expr_list(ParseStream& in) {
-  std::vector<Expr> elems;
-  while (!in.at_end()) {
-    ASSIGN_OR_RETURN(Expr e, parse_expr(in));
+// Comma-separated expressions with an optional trailing comma, to the end,
+// appended to `elems`.
+Result<ListShape> parse_exprs(ParseStream& in, std::vector<Expr>& elems) {
+  return parse_terminated(in, ',', [&elems](ParseStream& elem) -> Status {
+    ASSIGN_OR_RETURN(Expr e, parse_expr(elem));
     elems.push_back(std::move(e));
-    if (in.at_end()) break;
-    RETURN_IF_ERROR(in.expect_punct(','));
-  }
-  return elems;
+    return ok_status();
+  });
+}
+
+// The comma-separated expressions inside `group`, a tree of `in`.
+Status parse_group_exprs(const TokenTree& group, const ParseStream& in,
+                         std::vector<Expr>& elems) {
+  return parse_group(group, in, [&elems](ParseStream& inner) -> Status {
+    RETURN_IF_ERROR(parse_exprs(inner, elems));
+    return ok_status();
+  });
 }
 
 // `if`/`match`/`while`/`for` heads are kept as tokens up to their block.
 Status skip_to_block(ParseStream& in) {
-  while (!in.peek_group(Delimiter::Brace)) {
+  while (true) {
+    Lookahead la(in);
+    if (la.peek_group(Delimiter::Brace)) break;
     if (in.at_end() || in.peek_punct(',') || in.peek_punct(';'))
-      return in.expected("`{`");
+      return la.error();
     in.step();
   }
   in.step();
   return ok_status();
 }
 
-Result<Expr> parse_primary(ParseStream& in) {
-  ParseStream start = in.fork();
-  Expr e;
-  const TokenTree* t = in.peek();
-  if (t == nullptr) return in.expected("expression");
+// ---------------------------------------------------------------- primaries
 
-  if (t->is_literal()) {
-    e.kind = Expr::Kind::Lit;
-    e.lit = in.step();
-  } else if (t->is_ident("true") || t->is_ident("false")) {
-    e.kind = Expr::Kind::Lit;
-    e.lit = in.step();
-  } else if (t->is_group()) {
-    ParseStream inner = enter(in.step(), in.depth);
-    switch (t->delimiter) {
-      case Delimiter::None: {
-        ASSIGN_OR_RETURN(Expr elem, parse_expr(inner));
-        RETURN_IF_ERROR(inner.expect_end());
-        e.kind = Expr::Kind::Group;
-        e.elems.push_back(std::move(elem));
-        break;
-      }
-      case Delimiter::Parenthesis: {
-        e.kind = Expr::Kind::Tuple;
-        if (inner.at_end()) break;
-        ASSIGN_OR_RETURN(Expr first, parse_expr(inner));
-        if (inner.at_end()) {
-          e.kind = Expr::Kind::Paren;
-          e.elems.push_back(std::move(first));
-          break;
-        }
-        RETURN_IF_ERROR(inner.expect_punct(','));
-        ASSIGN_OR_RETURN(e.elems, parse_expr_list(inner));
-        e.elems.insert(e.elems.begin(), std::move(first));
-        break;
-      }
-      case Delimiter::Bracket: {
-        e.kind = Expr::Kind::Array;
-        if (inner.at_end()) break;
-        ASSIGN_OR_RETURN(Expr first, parse_expr(inner));
-        if (inner.peek_punct(';')) {
-          // `[x; n]` has no element list to offer.
-          inner.step();
-          RETURN_IF_ERROR(parse_expr(inner));
-          RETURN_IF_ERROR(inner.expect_end());
-          e.kind = Expr::Kind::Other;
-          break;
-        }
-        if (!inner.at_end()) RETURN_IF_ERROR(inner.expect_punct(','));
-        ASSIGN_OR_RETURN(e.elems, parse_expr_list(inner));
-        e.elems.insert(e.elems.begin(), std::move(first));
-        break;
-      }
-      case Delimiter::Brace:
-        e.kind = Expr::Kind::Block;
-        break;
-    }
-  } else if ((t->is_ident("unsafe") || t->is_ident("const") ||
-              t->is_ident("loop")) &&
-             in.peek(1) != nullptr && in.peek(1)->is_group() &&
-             in.peek(1)->delimiter == Delimiter::Brace) {
-    in.step();
-    in.step();
+// `(e)` is a parenthesised expression; `()`, `(e,)` and `(a, b)` are tuples.
+Status parse_paren_expr(const TokenTree& group, const ParseStream& in,
+                        Expr& e) {
+  ListShape shape;
+  RETURN_IF_ERROR(parse_group(group, in, [&](ParseStream& inner) -> Status {
+    ASSIGN_OR_RETURN(shape, parse_exprs(inner, e.elems));
+    return ok_status();
+  }));
+  e.kind = shape.elements == 1 && !shape.trailing_separator
+               ? Expr::Kind::Paren
+               : Expr::Kind::Tuple;
+  return ok_status();
+}
+
+// `[a, b]` lists its elements; `[x; n]` has no element list to offer.
+Status parse_bracket_expr(ParseStream& inner, Expr& e) {
+  e.kind = Expr::Kind::Array;
+  if (inner.at_end()) return ok_status();
+  ASSIGN_OR_RETURN(Expr first, parse_expr(inner));
+  if (inner.peek_punct(';')) {
+    inner.step();
+    RETURN_IF_ERROR(parse_expr(inner));
     e.kind = Expr::Kind::Other;
-  } else if (t->is_ident("async")) {
+    return ok_status();
+  }
+  e.elems.push_back(std::move(first));
+  if (!inner.at_end()) RETURN_IF_ERROR(inner.expect_punct(','));
+  RETURN_IF_ERROR(parse_exprs(inner, e.elems));
+  return ok_status();
+}
+
+// A group in expression position, with `in` at it; a block is kept as its
+// tokens.
+Status parse_group_expr(ParseStream& in, Expr& e) {
+  const TokenTree& group = in.step();
+  switch (group.delimiter) {
+    case Delimiter::None:
+      e.kind = Expr::Kind::Group;
+      return parse_group(group, in, [&e](ParseStream& inner) -> Status {
+        ASSIGN_OR_RETURN(Expr elem, parse_expr(inner));
+        e.elems.push_back(std::move(elem));
+        return ok_status();
+      });
+    case Delimiter::Parenthesis:
+      return parse_paren_expr(group, in, e);
+    case Delimiter::Bracket:
+      return parse_group(group, in, [&e](ParseStream& inner) {
+        return parse_bracket_expr(inner, e);
+      });
+    case Delimiter::Brace:
+      e.kind = Expr::Kind::Block;
+      return ok_status();
+  }
+  return ok_status();
+}
+
+// `unsafe {…}`, `const {…}`, `loop {…}`, `async move {…}`,
+// `if a {…} else if b {…} else {…}`, `match x {…}`, `while c {…}`,
+// `for x in y {…}`: kept as tokens. False when `in` is at none of them.
+Result<bool> parse_block_expr(ParseStream& in) {
+  const TokenTree* t = in.peek();
+  if ((t->is_ident("unsafe") || t->is_ident("const") ||
+       t->is_ident("loop")) &&
+      in.peek(1) != nullptr && in.peek(1)->is_group() &&
+      in.peek(1)->delimiter == Delimiter::Brace) {
+    in.step();
+    in.step();
+    return true;
+  }
+  if (t->is_ident("async")) {
     in.step();
     if (in.peek_ident("move")) in.step();
     RETURN_IF_ERROR(in.expect_group(Delimiter::Brace));
-    e.kind = Expr::Kind::Other;
-  } else if (t->is_ident("if")) {
+    return true;
+  }
+  if (t->is_ident("if")) {
     while (true) {
       in.step();
       RETURN_IF_ERROR(skip_to_block(in));
@@ -181,34 +199,64 @@ Result<Expr> parse_primary(ParseStream& in) {
       RETURN_IF_ERROR(in.expect_group(Delimiter::Brace));
       break;
     }
-    e.kind = Expr::Kind::Other;
-  } else if (t->is_ident("match") || t->is_ident("while") ||
-             t->is_ident("for")) {
+    return true;
+  }
+  if (t->is_ident("match") || t->is_ident("while") || t->is_ident("for")) {
     in.step();
     RETURN_IF_ERROR(skip_to_block(in));
-    e.kind = Expr::Kind::Other;
-  } else if (t->is_punct('<') || in.peek_plain_ident() ||
-             peek_path_keyword(in) || peek_path_sep(in)) {
-    if (t->is_punct('<')) {
-      RETURN_IF_ERROR(parse_qualified_path(in, PathStyle::Expr));
-    } else {
-      RETURN_IF_ERROR(parse_path_styled(in, PathStyle::Expr));
-    }
-    e.kind = Expr::Kind::Path;
-    const TokenTree* after = in.peek(1);
-    if (in.peek_punct('!') && !in.peek_op("!=") && after != nullptr &&
-        after->is_group() && after->delimiter != Delimiter::None) {
-      in.step();
-      in.step();
-      e.kind = Expr::Kind::Macro;
-    } else if (in.peek_group(Delimiter::Brace)) {
-      // A struct literal `Point { x: 1 }`.
-      in.step();
-      e.kind = Expr::Kind::Other;
-    }
-  } else {
-    return in.expected("expression");
+    return true;
   }
+  return false;
+}
+
+// `a::b`, `<T as Tr>::X`, a macro call `m!(…)` or a struct literal
+// `Point { x: 1 }`, with `in` at the path.
+Status parse_path_expr(ParseStream& in, Expr& e) {
+  if (in.peek_punct('<')) {
+    RETURN_IF_ERROR(parse_qualified_path(in, PathStyle::Expr));
+  } else {
+    RETURN_IF_ERROR(parse_path_styled(in, PathStyle::Expr));
+  }
+  e.kind = Expr::Kind::Path;
+  const TokenTree* after = in.peek(1);
+  if (in.peek_punct('!') && !in.peek_op("!=") && after != nullptr &&
+      after->is_group() && after->delimiter != Delimiter::None) {
+    in.step();
+    in.step();
+    e.kind = Expr::Kind::Macro;
+  } else if (in.peek_group(Delimiter::Brace)) {
+    in.step();
+    e.kind = Expr::Kind::Other;
+  }
+  return ok_status();
+}
+
+// Picks the form of a primary expression from its first tokens; `e.tokens`
+// is left to the caller.
+Status parse_primary_kind(ParseStream& in, Expr& e) {
+  const TokenTree* t = in.peek();
+  if (t == nullptr) return in.expected("expression");
+  if (t->is_literal() || t->is_ident("true") || t->is_ident("false")) {
+    e.kind = Expr::Kind::Lit;
+    e.lit = in.step();
+    return ok_status();
+  }
+  if (t->is_group()) return parse_group_expr(in, e);
+  ASSIGN_OR_RETURN(bool block, parse_block_expr(in));
+  if (block) {
+    e.kind = Expr::Kind::Other;
+    return ok_status();
+  }
+  if (t->is_punct('<') || in.peek_plain_ident() || peek_path_keyword(in) ||
+      peek_path_sep(in))
+    return parse_path_expr(in, e);
+  return in.expected("expression");
+}
+
+Result<Expr> parse_primary(ParseStream& in) {
+  ParseStream start = in.fork();
+  Expr e;
+  RETURN_IF_ERROR(parse_primary_kind(in, e));
   e.tokens = in.since(start);
   return e;
 }
@@ -220,13 +268,14 @@ Result<Expr> parse_postfix(ParseStream& in) {
   bool changed = false;
   while (true) {
     if (in.peek_group(Delimiter::Parenthesis)) {
-      ParseStream inner = enter(in.step(), in.depth);
-      RETURN_IF_ERROR(parse_expr_list(inner));
+      std::vector<Expr> args;
+      RETURN_IF_ERROR(parse_group_exprs(in.step(), in, args));
       e.kind = Expr::Kind::Call;
     } else if (in.peek_group(Delimiter::Bracket)) {
-      ParseStream inner = enter(in.step(), in.depth);
-      RETURN_IF_ERROR(parse_expr(inner));
-      RETURN_IF_ERROR(inner.expect_end());
+      RETURN_IF_ERROR(parse_group(in.step(), in, [](ParseStream& inner) -> Status {
+        RETURN_IF_ERROR(parse_expr(inner));
+        return ok_status();
+      }));
       e.kind = Expr::Kind::Index;
     } else if (in.peek_punct('?')) {
       in.step();
@@ -248,12 +297,12 @@ Result<Expr> parse_postfix(ParseStream& in) {
           in.step();
           in.step();
           RETURN_IF_ERROR(parse_angle_args(in));
-          if (!in.peek_group(Delimiter::Parenthesis))
-            return in.expected("(");
+          Lookahead la(in);
+          if (!la.peek_group(Delimiter::Parenthesis)) return la.error();
         }
         if (in.peek_group(Delimiter::Parenthesis)) {
-          ParseStream inner = enter(in.step(), in.depth);
-          RETURN_IF_ERROR(parse_expr_list(inner));
+          std::vector<Expr> args;
+          RETURN_IF_ERROR(parse_group_exprs(in.step(), in, args));
           method = true;
         }
         e.kind = method ? Expr::Kind::MethodCall : Expr::Kind::Field;
@@ -378,8 +427,10 @@ Result<std::vector<Expr>> parse_array_expr(const TokenTree& tree) {
     group = &group->stream[0];
   if (!group->is_group() || group->delimiter != Delimiter::Bracket)
     return error_at(tree.span, "expected square brackets");
-  ParseStream inner = enter(*group, 0);
-  return parse_expr_list(inner);
+  ParseStream inner = look_inside(*group, 0);
+  std::vector<Expr> elems;
+  RETURN_IF_ERROR(parse_exprs(inner, elems));
+  return elems;
 }
 
 // ---------------------------------------------------------------- literals

@@ -37,8 +37,13 @@ class DepthGuard {
   ParseStream& in_;
 };
 
+// A stream over a group's contents for a parser that may stop early and
+// leave the rest to its caller; everything else enters a group through
+// `parse_group`, which refuses leftovers.
+ParseStream look_inside(const TokenTree& group, uint32_t depth);
+
 bool peek_path_keyword(const ParseStream& in, size_t n = 0);
-// `::` not followed by another `:` (which would be a typo, not a path).
+// `::`: a `:` joined to a second `:`; a third `:` after it is not looked at.
 bool peek_path_sep(const ParseStream& in);
 // A single `:`, not the first half of `::`.
 bool peek_single_colon(const ParseStream& in, size_t n = 0);
@@ -60,6 +65,8 @@ Result<Path> parse_qualified_path(ParseStream& in, PathStyle style);
 // <'a, T, 3, Item = u8, T: Bound>, with `in` after the `<`; takes the `>`.
 Result<std::vector<GenericArgument>> parse_angle_args(ParseStream& in);
 Result<Type> parse_type_opts(ParseStream& in, bool allow_plus);
+// `<…>` as written, or empty when the stream is not at `<`.
+Result<TokenStream> parse_generic_params_tokens(ParseStream& in);
 // `where …` as written, or empty when the stream is not at `where`.
 Result<TokenStream> parse_where_tokens(ParseStream& in);
 

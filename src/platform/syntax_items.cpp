@@ -15,6 +15,21 @@ namespace {
 
 // ---------------------------------------------------------------- items
 
+// attrs vis name: Type  or  attrs vis Type
+Result<Field> parse_field(ParseStream& in, bool named) {
+  ParseStream start = in.fork();
+  Field field;
+  ASSIGN_OR_RETURN(field.attrs, parse_outer_attributes(in));
+  ASSIGN_OR_RETURN(field.vis, parse_visibility(in));
+  if (named) {
+    ASSIGN_OR_RETURN(field.ident, in.parse_ident());
+    RETURN_IF_ERROR(in.expect_punct(':'));
+  }
+  ASSIGN_OR_RETURN(field.ty, parse_type_opts(in, true));
+  field.tokens = in.since(start);
+  return field;
+}
+
 // { attrs vis name: Type, ... }  or  ( attrs vis Type, ... )
 Result<Fields> parse_fields(ParseStream& in, bool named) {
   Fields fields;
@@ -23,22 +38,14 @@ Result<Fields> parse_fields(ParseStream& in, bool named) {
                    in.expect_group(named ? Delimiter::Brace
                                          : Delimiter::Parenthesis));
   fields.tokens.push_back(*group);
-  ParseStream inner = enter(*group, in.depth);
-  while (!inner.at_end()) {
-    ParseStream start = inner.fork();
-    Field field;
-    ASSIGN_OR_RETURN(field.attrs, parse_outer_attributes(inner));
-    ASSIGN_OR_RETURN(field.vis, parse_visibility(inner));
-    if (named) {
-      ASSIGN_OR_RETURN(field.ident, inner.parse_ident());
-      RETURN_IF_ERROR(inner.expect_punct(':'));
-    }
-    ASSIGN_OR_RETURN(field.ty, parse_type_opts(inner, true));
-    field.tokens = inner.since(start);
-    fields.fields.push_back(std::move(field));
-    if (inner.at_end()) break;
-    RETURN_IF_ERROR(inner.expect_punct(','));
-  }
+  RETURN_IF_ERROR(parse_group(*group, in, [&](ParseStream& inner) -> Status {
+    RETURN_IF_ERROR(parse_terminated(inner, ',', [&](ParseStream& item) -> Status {
+      ASSIGN_OR_RETURN(Field field, parse_field(item, named));
+      fields.fields.push_back(std::move(field));
+      return ok_status();
+    }));
+    return ok_status();
+  }));
   return fields;
 }
 
@@ -76,9 +83,10 @@ Result<Attribute> parse_attribute(ParseStream& in) {
   }
   ASSIGN_OR_RETURN(const TokenTree* group,
                    in.expect_group(Delimiter::Bracket));
-  ParseStream inner = enter(*group, in.depth);
-  ASSIGN_OR_RETURN(attr.meta, parse_meta(inner));
-  RETURN_IF_ERROR(inner.expect_end());
+  RETURN_IF_ERROR(parse_group(*group, in, [&attr](ParseStream& inner) -> Status {
+    ASSIGN_OR_RETURN(attr.meta, parse_meta(inner));
+    return ok_status();
+  }));
   attr.tokens = in.since(start);
   return attr;
 }
@@ -104,9 +112,11 @@ Result<Meta> parse_meta(ParseStream& in) {
       held->delimiter == Delimiter::None) {
     DepthGuard guard(in);
     if (guard.exceeded()) return too_deep(in);
-    ParseStream inner = enter(in.step(), in.depth);
-    ASSIGN_OR_RETURN(Meta meta, parse_meta(inner));
-    RETURN_IF_ERROR(inner.expect_end());
+    Meta meta;
+    RETURN_IF_ERROR(parse_group(in.step(), in, [&meta](ParseStream& inner) -> Status {
+      ASSIGN_OR_RETURN(meta, parse_meta(inner));
+      return ok_status();
+    }));
     return meta;
   }
   ParseStream start = in.fork();
@@ -141,7 +151,7 @@ Result<Visibility> parse_visibility(ParseStream& in) {
       held->delimiter == Delimiter::None) {
     DepthGuard guard(in);
     if (guard.exceeded()) return too_deep(in);
-    ParseStream inner = enter(*held, in.depth);
+    ParseStream inner = look_inside(*held, in.depth);
     RETURN_IF_ERROR(parse_visibility(inner));
     if (!inner.at_end()) return vis;
     in.step();
@@ -153,76 +163,93 @@ Result<Visibility> parse_visibility(ParseStream& in) {
   const TokenTree* group = in.peek();
   if (group != nullptr && group->is_group() &&
       group->delimiter == Delimiter::Parenthesis) {
-    ParseStream inner = enter(*group, in.depth);
-    bool restricted = false;
+    ParseStream inner = look_inside(*group, in.depth);
     if (inner.remaining() == 1 &&
         (inner.peek_ident("crate") || inner.peek_ident("self") ||
          inner.peek_ident("super"))) {
-      restricted = true;
+      in.step();
     } else if (inner.peek_ident("in")) {
-      inner.step();
-      RETURN_IF_ERROR(parse_path_styled(inner, PathStyle::Mod));
-      RETURN_IF_ERROR(inner.expect_end());
-      restricted = true;
+      RETURN_IF_ERROR(parse_group(in.step(), in, [](ParseStream& path) -> Status {
+        path.step();
+        RETURN_IF_ERROR(parse_path_styled(path, PathStyle::Mod));
+        return ok_status();
+      }));
     }
     // Otherwise `pub (u8, u16)`: the group is the field's type.
-    if (restricted) in.step();
   }
   vis.tokens = in.since(start);
   return vis;
 }
+
+namespace {
+
+// { fields }  |  ( fields ) where …;  |  where … { fields }  |  ;
+// with `in` after the generic parameters.
+Status parse_struct_body(ParseStream& in, Item& item) {
+  Lookahead la(in);
+  bool has_where = la.peek_ident("where");
+  if (has_where) {
+    ASSIGN_OR_RETURN(item.generics.where_clause, parse_where_tokens(in));
+    la = Lookahead(in);
+  }
+  if (la.peek_group(Delimiter::Brace)) {
+    ASSIGN_OR_RETURN(item.fields, parse_fields(in, true));
+  } else if (!has_where && la.peek_group(Delimiter::Parenthesis)) {
+    ASSIGN_OR_RETURN(item.fields, parse_fields(in, false));
+    ASSIGN_OR_RETURN(item.generics.where_clause, parse_where_tokens(in));
+    RETURN_IF_ERROR(in.expect_punct(';'));
+  } else if (la.peek_punct(';')) {
+    in.step();
+    item.fields.kind = Fields::Kind::Unit;
+  } else {
+    return la.error();
+  }
+  return ok_status();
+}
+
+// { A, B(u8), C = 3, }
+Status parse_variants(ParseStream& in, Item& item) {
+  ASSIGN_OR_RETURN(const TokenTree* group, in.expect_group(Delimiter::Brace));
+  item.variant_tokens = group->stream;
+  return parse_group(*group, in, [&item](ParseStream& inner) -> Status {
+    RETURN_IF_ERROR(parse_terminated(inner, ',', [&item](ParseStream& elem) -> Status {
+      ASSIGN_OR_RETURN(Variant variant, parse_variant(elem));
+      item.variants.push_back(std::move(variant));
+      return ok_status();
+    }));
+    return ok_status();
+  });
+}
+
+}  // namespace
 
 Result<Item> parse_item(ParseStream& in) {
   ParseStream start = in.fork();
   Item item;
   ASSIGN_OR_RETURN(item.attrs, parse_outer_attributes(in));
   ASSIGN_OR_RETURN(item.vis, parse_visibility(in));
-  if (in.peek_ident("struct")) {
+  Lookahead la(in);
+  if (la.peek_ident("struct")) {
     item.kind = Item::Kind::Struct;
-  } else if (in.peek_ident("enum")) {
+  } else if (la.peek_ident("enum")) {
     item.kind = Item::Kind::Enum;
-  } else if (in.peek_ident("union") && in.peek_plain_ident(1)) {
+  } else if (la.peek_ident("union") && in.peek_plain_ident(1)) {
     item.kind = Item::Kind::Union;
   } else {
-    return in.expected("`struct`, `enum` or `union`");
+    return la.error();
   }
   in.step();
   ASSIGN_OR_RETURN(item.ident, in.parse_ident());
-  ASSIGN_OR_RETURN(item.generics, parse_generics(in));
-  bool has_where = !item.generics.where_clause.empty();
-  switch (item.kind) {
-    case Item::Kind::Struct:
-      if (in.peek_group(Delimiter::Brace)) {
-        ASSIGN_OR_RETURN(item.fields, parse_fields(in, true));
-      } else if (in.peek_group(Delimiter::Parenthesis) && !has_where) {
-        ASSIGN_OR_RETURN(item.fields, parse_fields(in, false));
-        ASSIGN_OR_RETURN(item.generics.where_clause, parse_where_tokens(in));
-        RETURN_IF_ERROR(in.expect_punct(';'));
-      } else if (in.peek_punct(';')) {
-        in.step();
-        item.fields.kind = Fields::Kind::Unit;
-      } else if (has_where) {
-        return in.expected("`{` or `;`");
-      } else {
-        return in.expected("`where`, `{`, `(` or `;`");
-      }
-      break;
-    case Item::Kind::Enum: {
-      ASSIGN_OR_RETURN(const TokenTree* group,
-                       in.expect_group(Delimiter::Brace));
-      item.variant_tokens = group->stream;
-      ParseStream inner = enter(*group, in.depth);
-      while (!inner.at_end()) {
-        ASSIGN_OR_RETURN(Variant variant, parse_variant(inner));
-        item.variants.push_back(std::move(variant));
-        if (inner.at_end()) break;
-        RETURN_IF_ERROR(inner.expect_punct(','));
-      }
-      break;
-    }
-    case Item::Kind::Union:
+  ASSIGN_OR_RETURN(item.generics.params, parse_generic_params_tokens(in));
+  if (item.kind == Item::Kind::Struct) {
+    RETURN_IF_ERROR(parse_struct_body(in, item));
+  } else {
+    ASSIGN_OR_RETURN(item.generics.where_clause, parse_where_tokens(in));
+    if (item.kind == Item::Kind::Enum) {
+      RETURN_IF_ERROR(parse_variants(in, item));
+    } else {
       ASSIGN_OR_RETURN(item.fields, parse_fields(in, true));
-      break;
+    }
   }
   item.tokens = in.since(start);
   return item;
@@ -295,12 +322,10 @@ Status parse_argument_list(
     const TokenStream& tokens,
     FunctionRef<Status(const Path&, ParseStream&)> on_argument) {
   ParseStream in(tokens);
-  while (!in.at_end()) {
-    ASSIGN_OR_RETURN(Path path, parse_mod_style_path(in));
-    RETURN_IF_ERROR(on_argument(path, in));
-    if (in.at_end()) break;
-    RETURN_IF_ERROR(in.expect_punct(','));
-  }
+  RETURN_IF_ERROR(parse_terminated(in, ',', [&](ParseStream& arg) -> Status {
+    ASSIGN_OR_RETURN(Path path, parse_mod_style_path(arg));
+    return on_argument(path, arg);
+  }));
   return ok_status();
 }
 

@@ -62,6 +62,89 @@ bool peek_binding_after_angles(const ParseStream& in) {
   return false;
 }
 
+// What a `<…>` list cut short by the end of input says it wanted.
+enum class CutShort : uint8_t {
+  ExpectClose,      // "unexpected end of input, expected `>`"
+  ExpectSeparator,  // "unexpected end of input, expected `,`"
+};
+
+// `element`s separated by `,` up to the closing `>`, which it takes; a
+// trailing `,` is allowed. After an element, anything but `,` or `>` is
+// "expected `,`".
+Status parse_angle_list(ParseStream& in, CutShort cut_short,
+                        FunctionRef<Status(ParseStream&)> element) {
+  while (!in.peek_punct('>')) {
+    RETURN_IF_ERROR(element(in));
+    if (in.peek_punct('>')) break;
+    if (in.at_end() && cut_short == CutShort::ExpectClose)
+      return in.expected_token(">");
+    RETURN_IF_ERROR(in.expect_punct(','));
+  }
+  in.step();
+  return ok_status();
+}
+
+// `Item = u8`, `Item<'a> = &'a u8`, `Item = 3` or `Item: Bound`, with `in`
+// at the name; none, and `in` untouched, when the argument is no binding.
+Result<std::optional<GenericArgument::Kind>> parse_binding(ParseStream& in) {
+  std::optional<GenericArgument::Kind> none;
+  if (!in.peek_plain_ident()) return none;
+  ParseStream ahead = in.fork();
+  ahead.step();
+  if (ahead.peek_punct('<')) {
+    // Only a binding's own arguments are parsed here: a plain type such as
+    // `Option<Option<u8>>` must not be read twice per level.
+    if (!peek_binding_after_angles(ahead)) return none;
+    DepthGuard guard(ahead);
+    if (guard.exceeded()) return too_deep(ahead);
+    ahead.step();
+    if (!parse_angle_args(ahead).ok()) return none;
+  }
+  GenericArgument::Kind kind;
+  if (peek_single_eq(ahead)) {
+    ahead.step();
+    if (peek_const_arg(ahead)) {
+      skip_const_arg(ahead);
+      kind = GenericArgument::Kind::AssocConst;
+    } else {
+      RETURN_IF_ERROR(parse_type_opts(ahead, true));
+      kind = GenericArgument::Kind::AssocType;
+    }
+  } else if (peek_single_colon(ahead)) {
+    ahead.step();
+    RETURN_IF_ERROR(parse_bounds(ahead, true));
+    kind = GenericArgument::Kind::Constraint;
+  } else {
+    return none;
+  }
+  in = ahead;
+  return std::optional<GenericArgument::Kind>(kind);
+}
+
+Result<GenericArgument> parse_generic_argument(ParseStream& in) {
+  ParseStream start = in.fork();
+  GenericArgument arg;
+  if (in.peek_lifetime()) {
+    RETURN_IF_ERROR(parse_lifetime(in));
+    arg.kind = GenericArgument::Kind::Lifetime;
+  } else if (peek_const_arg(in)) {
+    skip_const_arg(in);
+    arg.kind = GenericArgument::Kind::Const;
+  } else {
+    ASSIGN_OR_RETURN(std::optional<GenericArgument::Kind> binding,
+                     parse_binding(in));
+    if (binding) {
+      arg.kind = *binding;
+    } else {
+      ASSIGN_OR_RETURN(Type ty, parse_type_opts(in, true));
+      arg.kind = GenericArgument::Kind::Type;
+      arg.type.push_back(std::move(ty));
+    }
+  }
+  arg.tokens = in.since(start);
+  return arg;
+}
+
 }  // namespace
 
 // <'a, T, 3, Item = u8, T: Bound>
@@ -69,68 +152,13 @@ bool peek_binding_after_angles(const ParseStream& in) {
 Result<std::vector<GenericArgument>> syntax_internal::parse_angle_args(
     ParseStream& in) {
   std::vector<GenericArgument> args;
-  while (true) {
-    if (in.peek_punct('>')) {
-      in.step();
-      return args;
-    }
-    ParseStream start = in.fork();
-    GenericArgument arg;
-    if (in.peek_lifetime()) {
-      RETURN_IF_ERROR(parse_lifetime(in));
-      arg.kind = GenericArgument::Kind::Lifetime;
-    } else if (peek_const_arg(in)) {
-      skip_const_arg(in);
-      arg.kind = GenericArgument::Kind::Const;
-    } else {
-      bool bound = false;
-      if (in.peek_plain_ident()) {
-        // `Item = u8`, `Item<'a> = &'a u8`, `Item: Bound`.
-        ParseStream ahead = in.fork();
-        ahead.step();
-        bool args_ok = true;
-        if (ahead.peek_punct('<')) {
-          // Only a binding's own arguments are parsed here: a plain type
-          // such as `Option<Option<u8>>` must not be read twice per level.
-          args_ok = peek_binding_after_angles(ahead);
-          if (args_ok) {
-            DepthGuard guard(ahead);
-            if (guard.exceeded()) return too_deep(ahead);
-            ahead.step();
-            args_ok = parse_angle_args(ahead).ok();
-          }
-        }
-        if (args_ok && peek_single_eq(ahead)) {
-          ahead.step();
-          if (peek_const_arg(ahead)) {
-            skip_const_arg(ahead);
-            arg.kind = GenericArgument::Kind::AssocConst;
-          } else {
-            RETURN_IF_ERROR(parse_type_opts(ahead, true));
-            arg.kind = GenericArgument::Kind::AssocType;
-          }
-          in = ahead;
-          bound = true;
-        } else if (args_ok && peek_single_colon(ahead)) {
-          ahead.step();
-          RETURN_IF_ERROR(parse_bounds(ahead, true));
-          arg.kind = GenericArgument::Kind::Constraint;
-          in = ahead;
-          bound = true;
-        }
-      }
-      if (!bound) {
-        ASSIGN_OR_RETURN(Type ty, parse_type_opts(in, true));
-        arg.kind = GenericArgument::Kind::Type;
-        arg.type.push_back(std::move(ty));
-      }
-    }
-    arg.tokens = in.since(start);
-    args.push_back(std::move(arg));
-    if (in.peek_punct('>')) continue;
-    if (in.at_end()) return in.expected(">");
-    RETURN_IF_ERROR(in.expect_punct(','));
-  }
+  RETURN_IF_ERROR(parse_angle_list(
+      in, CutShort::ExpectClose, [&args](ParseStream& item) -> Status {
+        ASSIGN_OR_RETURN(GenericArgument arg, parse_generic_argument(item));
+        args.push_back(std::move(arg));
+        return ok_status();
+      }));
+  return args;
 }
 
 namespace {
@@ -149,12 +177,13 @@ Status parse_return_type(ParseStream& in) {
 Status parse_parenthesized_args(ParseStream& in) {
   ASSIGN_OR_RETURN(const TokenTree* group,
                    in.expect_group(Delimiter::Parenthesis));
-  ParseStream inner = enter(*group, in.depth);
-  while (!inner.at_end()) {
-    RETURN_IF_ERROR(parse_type_opts(inner, true));
-    if (inner.at_end()) break;
-    RETURN_IF_ERROR(inner.expect_punct(','));
-  }
+  RETURN_IF_ERROR(parse_group(*group, in, [](ParseStream& inner) -> Status {
+    RETURN_IF_ERROR(parse_terminated(inner, ',', [](ParseStream& arg) -> Status {
+      RETURN_IF_ERROR(parse_type_opts(arg, true));
+      return ok_status();
+    }));
+    return ok_status();
+  }));
   return parse_return_type(in);
 }
 
@@ -248,13 +277,8 @@ namespace {
 Status parse_bound_lifetimes(ParseStream& in) {
   RETURN_IF_ERROR(in.expect_ident("for"));
   RETURN_IF_ERROR(in.expect_punct('<'));
-  while (!in.peek_punct('>')) {
-    RETURN_IF_ERROR(parse_lifetime(in));
-    if (in.peek_punct('>')) break;
-    RETURN_IF_ERROR(in.expect_punct(','));
-  }
-  in.step();
-  return ok_status();
+  return parse_angle_list(in, CutShort::ExpectSeparator,
+                          [](ParseStream& item) { return parse_lifetime(item); });
 }
 
 bool peek_bound_start(const ParseStream& in) {
@@ -269,11 +293,9 @@ Status parse_bound(ParseStream& in) {
   DepthGuard guard(in);
   if (guard.exceeded()) return too_deep(in);
   if (in.peek_lifetime()) return parse_lifetime(in);
-  if (in.peek_group(Delimiter::Parenthesis)) {
-    ParseStream inner = enter(in.step(), in.depth);
-    RETURN_IF_ERROR(parse_bound(inner));
-    return inner.expect_end();
-  }
+  if (in.peek_group(Delimiter::Parenthesis))
+    return parse_group(in.step(), in,
+                       [](ParseStream& inner) { return parse_bound(inner); });
   if (in.peek_punct('~')) {
     in.step();
     RETURN_IF_ERROR(in.expect_ident("const"));
@@ -299,6 +321,24 @@ Status parse_bounds(ParseStream& in, bool allow_plus) {
 
 // ---------------------------------------------------------------- types
 
+// #[attr] a: u8  |  _: u8  |  u8  |  ...
+Status parse_bare_fn_arg(ParseStream& in) {
+  while (in.peek_punct('#')) RETURN_IF_ERROR(parse_attribute(in));
+  if ((in.peek_plain_ident() || peek_underscore(in)) &&
+      peek_single_colon(in, 1)) {
+    in.step();
+    in.step();
+  }
+  if (in.peek_op("...")) {
+    in.step();
+    in.step();
+    in.step();
+    return ok_status();
+  }
+  RETURN_IF_ERROR(parse_type_opts(in, true));
+  return ok_status();
+}
+
 // for<'a> unsafe extern "C" fn(a: u8, ...) -> u8
 Status parse_bare_fn(ParseStream& in) {
   if (in.peek_ident("for")) RETURN_IF_ERROR(parse_bound_lifetimes(in));
@@ -311,28 +351,12 @@ Status parse_bare_fn(ParseStream& in) {
   RETURN_IF_ERROR(in.expect_ident("fn"));
   ASSIGN_OR_RETURN(const TokenTree* group,
                    in.expect_group(Delimiter::Parenthesis));
-  ParseStream inner = enter(*group, in.depth);
-  while (!inner.at_end()) {
-    const TokenTree* hash = inner.peek();
-    while (hash != nullptr && hash->is_punct('#')) {
-      RETURN_IF_ERROR(parse_attribute(inner));
-      hash = inner.peek();
-    }
-    if ((inner.peek_plain_ident() || peek_underscore(inner)) &&
-        peek_single_colon(inner, 1)) {
-      inner.step();
-      inner.step();
-    }
-    if (inner.peek_op("...")) {
-      inner.step();
-      inner.step();
-      inner.step();
-    } else {
-      RETURN_IF_ERROR(parse_type_opts(inner, true));
-    }
-    if (inner.at_end()) break;
-    RETURN_IF_ERROR(inner.expect_punct(','));
-  }
+  RETURN_IF_ERROR(parse_group(*group, in, [](ParseStream& inner) -> Status {
+    RETURN_IF_ERROR(parse_terminated(inner, ',', [](ParseStream& arg) {
+      return parse_bare_fn_arg(arg);
+    }));
+    return ok_status();
+  }));
   return parse_return_type(in);
 }
 
@@ -350,109 +374,158 @@ bool peek_bare_fn(const ParseStream& in) {
 
 }  // namespace
 
+namespace {
+
+// `(T)` is a parenthesised type; `()`, `(T,)` and `(A, B)` are tuples.
+Status parse_paren_type(const TokenTree& group, const ParseStream& in,
+                        Type& ty) {
+  ListShape shape;
+  RETURN_IF_ERROR(parse_group(group, in, [&](ParseStream& inner) -> Status {
+    ASSIGN_OR_RETURN(
+        shape, parse_terminated(inner, ',', [&ty](ParseStream& elem) -> Status {
+          ASSIGN_OR_RETURN(Type t, parse_type_opts(elem, true));
+          ty.elems.push_back(std::move(t));
+          return ok_status();
+        }));
+    return ok_status();
+  }));
+  ty.kind = shape.elements == 1 && !shape.trailing_separator
+                ? Type::Kind::Paren
+                : Type::Kind::Tuple;
+  return ok_status();
+}
+
+// `[T]` or `[T; N]`.
+Status parse_bracket_type(ParseStream& inner, Type& ty) {
+  ASSIGN_OR_RETURN(Type elem, parse_type_opts(inner, true));
+  ty.elems.push_back(std::move(elem));
+  if (inner.at_end()) {
+    ty.kind = Type::Kind::Slice;
+    return ok_status();
+  }
+  RETURN_IF_ERROR(inner.expect_punct(';'));
+  ASSIGN_OR_RETURN(Expr len, parse_expr(inner));
+  ty.kind = Type::Kind::Array;
+  ty.len.push_back(std::move(len));
+  return ok_status();
+}
+
+// A group in type position, with `in` at it; braces hold no type.
+Status parse_group_type(ParseStream& in, Type& ty) {
+  if (in.peek_group(Delimiter::Brace)) return in.expected("type");
+  const TokenTree& group = in.step();
+  switch (group.delimiter) {
+    case Delimiter::None:
+      ty.kind = Type::Kind::Group;
+      return parse_group(group, in, [&ty](ParseStream& inner) -> Status {
+        ASSIGN_OR_RETURN(Type elem, parse_type_opts(inner, true));
+        ty.elems.push_back(std::move(elem));
+        return ok_status();
+      });
+    case Delimiter::Parenthesis:
+      return parse_paren_type(group, in, ty);
+    case Delimiter::Bracket:
+      return parse_group(group, in, [&ty](ParseStream& inner) {
+        return parse_bracket_type(inner, ty);
+      });
+    case Delimiter::Brace:
+      break;
+  }
+  return ok_status();
+}
+
+// &'a mut T  |  *const T  |  *mut T, with `in` at the `&` or `*`.
+Status parse_pointer_type(ParseStream& in, Type& ty) {
+  if (in.step().is_punct('&')) {
+    if (in.peek_lifetime()) RETURN_IF_ERROR(parse_lifetime(in));
+    if (in.peek_ident("mut")) in.step();
+    ty.kind = Type::Kind::Reference;
+  } else {
+    Lookahead la(in);
+    if (!la.peek_ident("const") && !la.peek_ident("mut")) return la.error();
+    in.step();
+    ty.kind = Type::Kind::Ptr;
+  }
+  ASSIGN_OR_RETURN(Type elem, parse_type_opts(in, false));
+  ty.elems.push_back(std::move(elem));
+  return ok_status();
+}
+
+// dyn A + B  |  impl A + B
+Status parse_trait_type(ParseStream& in, bool allow_plus, Type& ty) {
+  ty.kind = in.step().is_ident("dyn") ? Type::Kind::TraitObject
+                                      : Type::Kind::ImplTrait;
+  if (!peek_bound_start(in)) return in.expected("trait bound");
+  return parse_bounds(in, allow_plus);
+}
+
+// a::B<C>  |  m!(…)  |  Trait + Send, with `in` at the path.
+Status parse_path_type(ParseStream& in, bool allow_plus, Type& ty) {
+  ASSIGN_OR_RETURN(ty.path, parse_path_styled(in, PathStyle::Type));
+  ty.kind = Type::Kind::Path;
+  const TokenTree* after = in.peek(1);
+  if (in.peek_punct('!') && after != nullptr && after->is_group() &&
+      after->delimiter != Delimiter::None) {
+    in.step();
+    in.step();
+    ty.kind = Type::Kind::Macro;
+  } else if (allow_plus && in.peek_punct('+')) {
+    in.step();
+    RETURN_IF_ERROR(parse_bounds(in, true));
+    ty.kind = Type::Kind::TraitObject;
+  }
+  return ok_status();
+}
+
+// Picks the form of type from its first tokens; `ty.tokens` is left to the
+// caller.
+Status parse_type_kind(ParseStream& in, bool allow_plus, Type& ty) {
+  const TokenTree* t = in.peek();
+  if (t == nullptr) return in.expected("type");
+  if (t->is_group()) return parse_group_type(in, ty);
+  if (t->is_punct('&') || t->is_punct('*')) return parse_pointer_type(in, ty);
+  if (t->is_punct('!')) {
+    in.step();
+    ty.kind = Type::Kind::Never;
+    return ok_status();
+  }
+  if (peek_underscore(in)) {
+    in.step();
+    ty.kind = Type::Kind::Infer;
+    return ok_status();
+  }
+  if (peek_bare_fn(in)) {
+    ty.kind = Type::Kind::BareFn;
+    return parse_bare_fn(in);
+  }
+  if (in.peek_ident("dyn") || in.peek_ident("impl"))
+    return parse_trait_type(in, allow_plus, ty);
+  if (in.peek_lifetime() || t->is_punct('?') || t->is_punct('~') ||
+      in.peek_ident("for")) {
+    // A bare bound list such as `'a + Send` or `?Sized`.
+    ty.kind = Type::Kind::TraitObject;
+    return parse_bounds(in, allow_plus);
+  }
+  if (t->is_punct('<')) {
+    ty.kind = Type::Kind::Path;
+    ty.qself = true;
+    ASSIGN_OR_RETURN(ty.path, parse_qualified_path(in, PathStyle::Type));
+    return ok_status();
+  }
+  if (in.peek_plain_ident() || peek_path_keyword(in) || peek_path_sep(in))
+    return parse_path_type(in, allow_plus, ty);
+  return in.expected("type");
+}
+
+}  // namespace
+
 Result<Type> syntax_internal::parse_type_opts(ParseStream& in,
                                              bool allow_plus) {
   DepthGuard guard(in);
   if (guard.exceeded()) return too_deep(in);
   ParseStream start = in.fork();
   Type ty;
-  const TokenTree* t = in.peek();
-  if (t == nullptr) return in.expected("type");
-
-  if (t->is_group() && t->delimiter == Delimiter::None) {
-    ParseStream inner = enter(in.step(), in.depth);
-    ASSIGN_OR_RETURN(Type elem, parse_type_opts(inner, true));
-    RETURN_IF_ERROR(inner.expect_end());
-    ty.kind = Type::Kind::Group;
-    ty.elems.push_back(std::move(elem));
-  } else if (t->is_group() && t->delimiter == Delimiter::Parenthesis) {
-    ParseStream inner = enter(in.step(), in.depth);
-    ty.kind = Type::Kind::Tuple;
-    if (!inner.at_end()) {
-      ASSIGN_OR_RETURN(Type first, parse_type_opts(inner, true));
-      ty.elems.push_back(std::move(first));
-      if (inner.at_end()) {
-        ty.kind = Type::Kind::Paren;
-      } else {
-        RETURN_IF_ERROR(inner.expect_punct(','));
-        while (!inner.at_end()) {
-          ASSIGN_OR_RETURN(Type elem, parse_type_opts(inner, true));
-          ty.elems.push_back(std::move(elem));
-          if (inner.at_end()) break;
-          RETURN_IF_ERROR(inner.expect_punct(','));
-        }
-      }
-    }
-  } else if (t->is_group() && t->delimiter == Delimiter::Bracket) {
-    ParseStream inner = enter(in.step(), in.depth);
-    ASSIGN_OR_RETURN(Type elem, parse_type_opts(inner, true));
-    ty.elems.push_back(std::move(elem));
-    if (inner.at_end()) {
-      ty.kind = Type::Kind::Slice;
-    } else {
-      RETURN_IF_ERROR(inner.expect_punct(';'));
-      ASSIGN_OR_RETURN(Expr len, parse_expr(inner));
-      RETURN_IF_ERROR(inner.expect_end());
-      ty.kind = Type::Kind::Array;
-      ty.len.push_back(std::move(len));
-    }
-  } else if (t->is_punct('&')) {
-    in.step();
-    if (in.peek_lifetime()) RETURN_IF_ERROR(parse_lifetime(in));
-    if (in.peek_ident("mut")) in.step();
-    ASSIGN_OR_RETURN(Type elem, parse_type_opts(in, false));
-    ty.kind = Type::Kind::Reference;
-    ty.elems.push_back(std::move(elem));
-  } else if (t->is_punct('*')) {
-    in.step();
-    if (!in.peek_ident("const") && !in.peek_ident("mut"))
-      return in.expected("`const` or `mut`");
-    in.step();
-    ASSIGN_OR_RETURN(Type elem, parse_type_opts(in, false));
-    ty.kind = Type::Kind::Ptr;
-    ty.elems.push_back(std::move(elem));
-  } else if (t->is_punct('!')) {
-    in.step();
-    ty.kind = Type::Kind::Never;
-  } else if (peek_underscore(in)) {
-    in.step();
-    ty.kind = Type::Kind::Infer;
-  } else if (peek_bare_fn(in)) {
-    RETURN_IF_ERROR(parse_bare_fn(in));
-    ty.kind = Type::Kind::BareFn;
-  } else if (in.peek_ident("dyn") || in.peek_ident("impl")) {
-    ty.kind = in.peek_ident("dyn") ? Type::Kind::TraitObject
-                                   : Type::Kind::ImplTrait;
-    in.step();
-    if (!peek_bound_start(in)) return in.expected("trait bound");
-    RETURN_IF_ERROR(parse_bounds(in, allow_plus));
-  } else if (in.peek_lifetime() || t->is_punct('?') || t->is_punct('~') ||
-             in.peek_ident("for")) {
-    // A bare bound list such as `'a + Send` or `?Sized`.
-    RETURN_IF_ERROR(parse_bounds(in, allow_plus));
-    ty.kind = Type::Kind::TraitObject;
-  } else if (t->is_punct('<')) {
-    ASSIGN_OR_RETURN(ty.path, parse_qualified_path(in, PathStyle::Type));
-    ty.kind = Type::Kind::Path;
-    ty.qself = true;
-  } else if (in.peek_plain_ident() || peek_path_keyword(in) ||
-             peek_path_sep(in)) {
-    ASSIGN_OR_RETURN(ty.path, parse_path_styled(in, PathStyle::Type));
-    ty.kind = Type::Kind::Path;
-    const TokenTree* after = in.peek(1);
-    if (in.peek_punct('!') && after != nullptr && after->is_group() &&
-        after->delimiter != Delimiter::None) {
-      in.step();
-      in.step();
-      ty.kind = Type::Kind::Macro;
-    } else if (allow_plus && in.peek_punct('+')) {
-      in.step();
-      RETURN_IF_ERROR(parse_bounds(in, true));
-      ty.kind = Type::Kind::TraitObject;
-    }
-  } else {
-    return in.expected("type");
-  }
+  RETURN_IF_ERROR(parse_type_kind(in, allow_plus, ty));
   ty.tokens = in.since(start);
   return ty;
 }
@@ -461,51 +534,57 @@ namespace {
 
 // ---------------------------------------------------------------- generics
 
+// 'b + 'c after `'a:`; none at all, and a trailing `+`, are allowed.
+Status parse_lifetime_bounds(ParseStream& in) {
+  while (in.peek_lifetime()) {
+    RETURN_IF_ERROR(parse_lifetime(in));
+    if (!in.peek_punct('+')) break;
+    in.step();
+  }
+  return ok_status();
+}
+
+// #[attr] 'a: 'b  |  const N: usize = 3  |  T: Trait + ?Sized = u8
+Status parse_generic_param(ParseStream& in) {
+  RETURN_IF_ERROR(parse_outer_attributes(in));
+  if (in.peek_lifetime()) {
+    RETURN_IF_ERROR(parse_lifetime(in));
+    if (!peek_single_colon(in)) return ok_status();
+    in.step();
+    return parse_lifetime_bounds(in);
+  }
+  if (in.peek_ident("const")) {
+    in.step();
+    RETURN_IF_ERROR(in.parse_ident());
+    RETURN_IF_ERROR(in.expect_punct(':'));
+    RETURN_IF_ERROR(parse_type_opts(in, false));
+    if (!peek_single_eq(in)) return ok_status();
+    in.step();
+    if (peek_const_arg(in)) {
+      skip_const_arg(in);
+      return ok_status();
+    }
+    RETURN_IF_ERROR(parse_path_styled(in, PathStyle::Expr));
+    return ok_status();
+  }
+  RETURN_IF_ERROR(in.parse_ident());
+  if (peek_single_colon(in)) {
+    in.step();
+    RETURN_IF_ERROR(parse_bounds(in, true));
+  }
+  if (peek_single_eq(in)) {
+    in.step();
+    RETURN_IF_ERROR(parse_type_opts(in, true));
+  }
+  return ok_status();
+}
+
 // <'a: 'b, T: Trait + ?Sized = u8, const N: usize = 3>
 //  ^ after the `<`
 Status parse_generic_params(ParseStream& in) {
-  while (!in.peek_punct('>')) {
-    RETURN_IF_ERROR(parse_outer_attributes(in));
-    if (in.peek_lifetime()) {
-      RETURN_IF_ERROR(parse_lifetime(in));
-      if (peek_single_colon(in)) {
-        in.step();
-        while (in.peek_lifetime()) {
-          RETURN_IF_ERROR(parse_lifetime(in));
-          if (!in.peek_punct('+')) break;
-          in.step();
-        }
-      }
-    } else if (in.peek_ident("const")) {
-      in.step();
-      RETURN_IF_ERROR(in.parse_ident());
-      RETURN_IF_ERROR(in.expect_punct(':'));
-      RETURN_IF_ERROR(parse_type_opts(in, false));
-      if (peek_single_eq(in)) {
-        in.step();
-        if (peek_const_arg(in)) {
-          skip_const_arg(in);
-        } else {
-          RETURN_IF_ERROR(parse_path_styled(in, PathStyle::Expr));
-        }
-      }
-    } else {
-      RETURN_IF_ERROR(in.parse_ident());
-      if (peek_single_colon(in)) {
-        in.step();
-        RETURN_IF_ERROR(parse_bounds(in, true));
-      }
-      if (peek_single_eq(in)) {
-        in.step();
-        RETURN_IF_ERROR(parse_type_opts(in, true));
-      }
-    }
-    if (in.peek_punct('>')) break;
-    if (in.at_end()) return in.expected(">");
-    RETURN_IF_ERROR(in.expect_punct(','));
-  }
-  in.step();
-  return ok_status();
+  return parse_angle_list(in, CutShort::ExpectClose, [](ParseStream& param) {
+    return parse_generic_param(param);
+  });
 }
 
 // where T: Fn(u8) -> u8, 'a: 'b, for<'x> &'x U: Trait
@@ -517,11 +596,7 @@ Status parse_where_clause(ParseStream& in) {
     if (in.peek_lifetime()) {
       RETURN_IF_ERROR(parse_lifetime(in));
       RETURN_IF_ERROR(in.expect_punct(':'));
-      while (in.peek_lifetime()) {
-        RETURN_IF_ERROR(parse_lifetime(in));
-        if (!in.peek_punct('+')) break;
-        in.step();
-      }
+      RETURN_IF_ERROR(parse_lifetime_bounds(in));
     } else {
       if (in.peek_ident("for")) RETURN_IF_ERROR(parse_bound_lifetimes(in));
       RETURN_IF_ERROR(parse_type_opts(in, false));
@@ -556,14 +631,18 @@ Result<Path> parse_mod_style_path(ParseStream& in) {
 
 Result<Type> parse_type(ParseStream& in) { return parse_type_opts(in, true); }
 
+Result<TokenStream> syntax_internal::parse_generic_params_tokens(
+    ParseStream& in) {
+  if (!in.peek_punct('<')) return TokenStream{};
+  ParseStream start = in.fork();
+  in.step();
+  RETURN_IF_ERROR(parse_generic_params(in));
+  return in.since(start);
+}
+
 Result<Generics> parse_generics(ParseStream& in) {
   Generics generics;
-  if (in.peek_punct('<')) {
-    ParseStream start = in.fork();
-    in.step();
-    RETURN_IF_ERROR(parse_generic_params(in));
-    generics.params = in.since(start);
-  }
+  ASSIGN_OR_RETURN(generics.params, parse_generic_params_tokens(in));
   ASSIGN_OR_RETURN(generics.where_clause, parse_where_tokens(in));
   return generics;
 }
