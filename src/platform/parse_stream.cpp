@@ -33,6 +33,7 @@ ParseStream::ParseStream(const TokenTree* begin, const TokenTree* end,
     : pos_(begin), end_(end), scope_(scope) {}
 
 const TokenTree* ParseStream::peek(size_t n) const {
+  if (work != nullptr) ++*work;
   return n < remaining() ? pos_ + n : nullptr;
 }
 
@@ -76,7 +77,10 @@ bool ParseStream::peek_group(Delimiter delimiter) const {
   return t != nullptr && t->is_group() && t->delimiter == delimiter;
 }
 
-const TokenTree& ParseStream::step() { return *pos_++; }
+const TokenTree& ParseStream::step() {
+  if (work != nullptr) ++*work;
+  return *pos_++;
+}
 
 Span ParseStream::span() const { return at_end() ? scope_ : pos_->span; }
 
@@ -200,7 +204,7 @@ Error Lookahead::error() const {
 
 Status parse_group(const TokenTree& group, const ParseStream& outer,
                    FunctionRef<Status(ParseStream&)> parse) {
-  ParseStream inner = syntax_internal::look_inside(group, outer.depth);
+  ParseStream inner = syntax_internal::look_inside(group, outer);
   return parse_all(inner, parse);
 }
 
@@ -263,10 +267,10 @@ bool syntax_internal::peek_path_keyword(const ParseStream& in, size_t n) {
 }
 
 ParseStream syntax_internal::look_inside(const TokenTree& group,
-                                         uint32_t depth) {
-  ParseStream inner(group.stream.data(),
-                    group.stream.data() + group.stream.size(), group.span);
-  inner.depth = depth;
+                                         const ParseStream& outer) {
+  ParseStream inner(group.stream, group.span);
+  inner.depth = outer.depth;
+  inner.work = outer.work;
   return inner;
 }
 

@@ -85,6 +85,11 @@ class ParseStream {
   Status expect_end() const;
 
   uint32_t depth = 0;
+  // When set, counts every tree looked at (`peek` and the peeks built on
+  // it) and taken (`step`): the parser's work, which tests hold to a
+  // linear bound. Forks and the streams of entered groups count into the
+  // same counter; the caller owns it.
+  uint64_t* work = nullptr;
 
  private:
   const TokenTree* pos_;

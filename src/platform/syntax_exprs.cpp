@@ -427,7 +427,7 @@ Result<std::vector<Expr>> parse_array_expr(const TokenTree& tree) {
     group = &group->stream[0];
   if (!group->is_group() || group->delimiter != Delimiter::Bracket)
     return error_at(tree.span, "expected square brackets");
-  ParseStream inner = look_inside(*group, 0);
+  ParseStream inner(group->stream, group->span);
   std::vector<Expr> elems;
   RETURN_IF_ERROR(parse_exprs(inner, elems));
   return elems;

@@ -37,10 +37,11 @@ class DepthGuard {
   ParseStream& in_;
 };
 
-// A stream over a group's contents for a parser that may stop early and
-// leave the rest to its caller; everything else enters a group through
-// `parse_group`, which refuses leftovers.
-ParseStream look_inside(const TokenTree& group, uint32_t depth);
+// A stream over the contents of `group`, a tree of `outer`, at its depth,
+// for a parser that may stop early and leave the rest to its caller;
+// everything else enters a group through `parse_group`, which refuses
+// leftovers.
+ParseStream look_inside(const TokenTree& group, const ParseStream& outer);
 
 bool peek_path_keyword(const ParseStream& in, size_t n = 0);
 // `::`: a `:` joined to a second `:`; a third `:` after it is not looked at.

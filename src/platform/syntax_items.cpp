@@ -151,7 +151,7 @@ Result<Visibility> parse_visibility(ParseStream& in) {
       held->delimiter == Delimiter::None) {
     DepthGuard guard(in);
     if (guard.exceeded()) return too_deep(in);
-    ParseStream inner = look_inside(*held, in.depth);
+    ParseStream inner = look_inside(*held, in);
     RETURN_IF_ERROR(parse_visibility(inner));
     if (!inner.at_end()) return vis;
     in.step();
@@ -163,7 +163,7 @@ Result<Visibility> parse_visibility(ParseStream& in) {
   const TokenTree* group = in.peek();
   if (group != nullptr && group->is_group() &&
       group->delimiter == Delimiter::Parenthesis) {
-    ParseStream inner = look_inside(*group, in.depth);
+    ParseStream inner = look_inside(*group, in);
     if (inner.remaining() == 1 &&
         (inner.peek_ident("crate") || inner.peek_ident("self") ||
          inner.peek_ident("super"))) {

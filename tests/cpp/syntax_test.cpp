@@ -183,6 +183,16 @@ TEST(SyntaxType, ErrorsPointAtTheOffendingToken) {
       {"&", "unexpected end of input, expected type", "<call site>"},
       {"(u8 u16)", "expected `,`", "u16"},
       {"struct", "expected type", "struct"},
+      {"*", "unexpected end of input, expected `const` or `mut`",
+       "<call site>"},
+      {"{ }", "expected type", "{ }"},
+      {"[u8 u16]", "expected `;`", "u16"},
+      {"fn(u8 u16)", "expected `,`", "u16"},
+      {"Fn(u8 u16) -> u8", "expected `,`", "u16"},
+      {"dyn", "unexpected end of input, expected trait bound", "<call site>"},
+      {"dyn (Send x)", "unexpected token", "x"},
+      {"for<'a 'b> fn()", "expected `,`", "'"},
+      {"T<A = u8 B>", "expected `,`", "B"},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -386,6 +396,14 @@ TEST(SyntaxExpr, Errors) {
       {"f(1 2)", "expected `,`", "2"},
       {"a.b::<T>", "unexpected end of input, expected `(`", "<call site>"},
       {"(1, ;)", "expected expression", ";"},
+      {"a.b::<T> 1", "expected `(`", "1"},
+      {"if a, b", "expected `{`", ","},
+      {"while x", "unexpected end of input, expected `{`", "<call site>"},
+      {"x[1 2]", "unexpected token", "2"},
+      {"[1; 2 3]", "unexpected token", "3"},
+      {"[1 2]", "expected `,`", "2"},
+      {"(1 2)", "expected `,`", "2"},
+      {"S::<u8 u16>", "expected `,`", "u16"},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -709,6 +727,17 @@ TEST(SyntaxItem, Errors) {
       {"enum E { A B }", "expected `,`", "B"},
       {"enum E;", "expected curly braces", ";"},
       {"struct S<T { }", "expected `,`", "{ }"},
+      {"union;", "expected `struct`, `enum` or `union`", "union"},
+      {"struct S<T> where T: X", "unexpected end of input, expected `{` or `;`",
+       "<call site>"},
+      {"struct S x", "expected `where`, `{`, `(` or `;`", "x"},
+      {"struct S<T", "unexpected end of input, expected `>`", "<call site>"},
+      {"struct S<T U> {}", "expected `,`", "U"},
+      {"struct S<T: for<'a", "unexpected end of input, expected `,`",
+       "<call site>"},
+      {"struct S { pub(in a b) x: u8 }", "unexpected token", "b"},
+      {"#[a b] struct S;", "unexpected token", "b"},
+      {"enum E { A(u8 u16) }", "expected `,`", "u16"},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.text);
