@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "expand.h"
 #include "platform/lexer.h"
@@ -102,23 +103,122 @@ void BM_Bitenum(benchmark::State& state) {
              exhaustive_enum(variants), variants, "variant");
 }
 
+// One call through the C ABI on wire bytes; false when it failed.
+bool call_wire(MacroKind kind, const std::vector<uint8_t>& args,
+               const std::vector<uint8_t>& item) {
+  uint8_t* out = nullptr;
+  size_t out_len = 0;
+  if (bitweave_expand(static_cast<uint32_t>(kind), args.data(), args.size(),
+                      item.data(), item.size(), &out, &out_len) != 0)
+    return false;
+  benchmark::DoNotOptimize(out);
+  bitweave_free(out, out_len);
+  return true;
+}
+
 // The core's side of one real expansion: bytes in, bytes out.
 void BM_BitfieldRegisterWire(benchmark::State& state) {
   const std::vector<uint8_t> args = platform::wire::encode_stream(lex_or_die("u32"));
   const std::vector<uint8_t> item = platform::wire::encode_stream(lex_or_die(kRegisterStruct));
   for (auto _ : state) {
-    uint8_t* out = nullptr;
-    size_t out_len = 0;
-    if (bitweave_expand(0, args.data(), args.size(), item.data(), item.size(), &out, &out_len) != 0) {
+    if (!call_wire(MacroKind::Bitfield, args, item)) {
       state.SkipWithError("bitweave_expand failed");
       return;
     }
-    benchmark::DoNotOptimize(out);
-    bitweave_free(out, out_len);
   }
   state.counters["field"] = benchmark::Counter(8);
   state.counters["ns_per_field"] = benchmark::Counter(
       8, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// `count` one-bit fields sharing a u32 (11 tokens each): the size limit's
+// workload, where the time must grow linearly with the item.
+std::string shared_bit_struct(int count) {
+  std::string text = "pub struct Big {\n";
+  for (int i = 0; i < count; ++i) {
+    text += "  #[bit(" + std::to_string(i % 32) + ", rw)] f" + std::to_string(i) +
+            ": bool,\n";
+  }
+  return text + "}";
+}
+
+std::string counted_enum(int count) {
+  std::string text = "enum Big {\n";
+  for (int i = 0; i < count; ++i) {
+    text += "  V" + std::to_string(i) + " = " + std::to_string(i) + ",\n";
+  }
+  return text + "}";
+}
+
+void run_large(benchmark::State& state, MacroKind kind, const char* args_text,
+               const std::string& item_text) {
+  const std::vector<uint8_t> args = platform::wire::encode_stream(lex_or_die(args_text));
+  const std::vector<uint8_t> item = platform::wire::encode_stream(lex_or_die(item_text));
+  for (auto _ : state) {
+    if (!call_wire(kind, args, item)) {
+      state.SkipWithError("bitweave_expand failed");
+      return;
+    }
+  }
+  state.SetComplexityN(state.range(0));
+}
+
+void BM_LargeBitfieldWire(benchmark::State& state) {
+  run_large(state, MacroKind::Bitfield, "u32",
+            shared_bit_struct(static_cast<int>(state.range(0))));
+}
+
+void BM_LargeBitenumWire(benchmark::State& state) {
+  run_large(state, MacroKind::Bitenum, "u16",
+            counted_enum(static_cast<int>(state.range(0))));
+}
+
+// 50000 nested groups of one child each, written as wire bytes (a tree
+// that deep could not be built first): refused with a compile error.
+std::vector<uint8_t> nested_wire(uint32_t depth, uint8_t delimiter) {
+  std::vector<uint8_t> out;
+  auto put_u32 = [&out](uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
+  };
+  put_u32(1);
+  for (uint32_t level = 0; level < depth; ++level) {
+    out.push_back(3);  // group
+    put_u32(level + 1);
+    out.push_back(delimiter);
+    put_u32(1);
+  }
+  out.push_back(0);  // ident
+  put_u32(depth + 1);
+  out.push_back(0);
+  put_u32(1);
+  out.push_back('x');
+  return out;
+}
+
+void BM_DeepNestingWire(benchmark::State& state) {
+  const std::vector<uint8_t> args = platform::wire::encode_stream(lex_or_die("u32"));
+  const std::vector<uint8_t> deep = nested_wire(50000, 1);
+  for (auto _ : state) {
+    if (!call_wire(MacroKind::Bitfield, args, deep)) {
+      state.SkipWithError("bitweave_expand failed");
+      return;
+    }
+  }
+}
+
+// Generic arguments nested without groups, deeper than the parser's limit.
+void BM_DeepGenericsRefused(benchmark::State& state) {
+  std::string ty;
+  for (int i = 0; i < 50000; ++i) ty += "Option<";
+  ty += "u8";
+  for (int i = 0; i < 50000; ++i) ty += ">";
+  const platform::TokenStream args = lex_or_die("u32");
+  const platform::TokenStream item =
+      lex_or_die("struct S { #[bits(0..=7, rw)] a: " + ty + " }");
+  for (auto _ : state) {
+    Expansion expansion = expand(MacroKind::Bitfield, args, item);
+    benchmark::DoNotOptimize(expansion.tokens.data());
+  }
 }
 
 }  // namespace
@@ -127,5 +227,12 @@ BENCHMARK(BM_Bitfield)->Arg(8)->Arg(32)->Arg(128)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_BitfieldRegister)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BitfieldRegisterWire)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Bitenum)->Arg(4)->Arg(256)->Unit(benchmark::kMicrosecond);
+// Linear growth: the fitted complexity should read O(N).
+BENCHMARK(BM_LargeBitfieldWire)
+    ->Arg(1000)->Arg(10000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeBitenumWire)
+    ->Arg(5000)->Arg(50000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeepNestingWire)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeepGenericsRefused)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

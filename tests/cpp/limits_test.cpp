@@ -1,16 +1,19 @@
-// Limits of the core: no input exhausts the stack or takes more than
-// linear time. The inputs are built the way the compiler's would arrive:
+// Limits of the core: no input exhausts the stack or makes more than
+// linear work. The inputs are built the way the compiler's would arrive:
 // as wire bytes through the C ABI, or as source text through the lexer.
+// Work is counted, not timed (a loaded machine would make a clock flaky):
+// the parser counts the trees it looks at, and the expansion's size is
+// compared across input sizes. The times themselves are measured by the
+// benchmark under bench/.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "expand.h"
 #include "platform/lexer.h"
+#include "platform/syntax.h"
 #include "platform/token_tree.h"
 #include "platform/wire.h"
 #include "test_support.h"
@@ -21,39 +24,6 @@ namespace {
 
 using testing_support::expand_text;
 using testing_support::Expanded;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
-#if defined(__OPTIMIZE__)
-constexpr bool kOptimized = true;
-#else
-constexpr bool kOptimized = false;
-#endif
-
-// The budgets hold for the optimised core that users get; an unoptimised
-// or instrumented build of the tests gets proportionally more time.
-constexpr double kSlowdown = (kSanitized ? 3.0 : 1.0) * (kOptimized ? 1.0 : 10.0);
-
-// The time budget of one call: a second, stretched under the sanitizers.
-constexpr double kBudgetSeconds = 1.0 * kSlowdown;
-
-template <typename F>
-double seconds(F f) {
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-      .count();
-}
 
 void put_u32(std::vector<uint8_t>& out, uint32_t value) {
   for (int shift = 0; shift < 32; shift += 8) {
@@ -132,6 +102,13 @@ std::vector<uint8_t> wire_of(const std::string& text) {
   return platform::wire::encode_stream(testing_support::lex_or_die(text));
 }
 
+std::string repeated(std::string_view piece, int n) {
+  std::string out;
+  out.reserve(piece.size() * static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) out += piece;
+  return out;
+}
+
 // ------------------------------------------------------------ nesting
 
 TEST(LimitsNesting, WireDecoderRefusesDeepGroupsAtTheLimit) {
@@ -151,18 +128,13 @@ TEST(LimitsNesting, WireDecoderRefusesDeepGroupsAtTheLimit) {
   EXPECT_EQ(refused.error().first.id, platform::kMaxNesting + 1);
 }
 
-TEST(LimitsNesting, FiftyThousandLevelsEndInACompileErrorQuickly) {
+TEST(LimitsNesting, FiftyThousandLevelsEndInACompileError) {
   const std::vector<uint8_t> args = wire_of("u32");
   for (uint8_t delimiter : {0, 1, 2, 3}) {
     const std::vector<uint8_t> deep = nested_wire(50000, delimiter);
     for (MacroKind kind : {MacroKind::Bitfield, MacroKind::Bitenum}) {
-      Answer in_item;
-      Answer in_args;
-      const double took = seconds([&] {
-        in_item = call(kind, args, deep);
-        in_args = call(kind, deep, wire_of("enum E { A }"));
-      });
-      EXPECT_LT(took, 2 * kBudgetSeconds);
+      const Answer in_item = call(kind, args, deep);
+      const Answer in_args = call(kind, deep, wire_of("enum E { A }"));
       for (const Answer* answer : {&in_item, &in_args}) {
         EXPECT_FALSE(answer->aborted) << answer->message;
         EXPECT_EQ(compile_error_message(answer->tokens),
@@ -172,14 +144,12 @@ TEST(LimitsNesting, FiftyThousandLevelsEndInACompileErrorQuickly) {
   }
 }
 
-TEST(LimitsNesting, LexerRefusesFiftyThousandLevelsQuickly) {
+TEST(LimitsNesting, LexerRefusesFiftyThousandLevels) {
   for (const std::string& open : {std::string("("), std::string("["), std::string("{")}) {
     const char close = open[0] == '(' ? ')' : open[0] == '[' ? ']' : '}';
     const std::string text =
         std::string(50000, open[0]) + "x" + std::string(50000, close);
-    platform::Result<platform::Lexed> lexed = platform::lex("");
-    const double took = seconds([&] { lexed = platform::lex(text); });
-    EXPECT_LT(took, kBudgetSeconds);
+    const platform::Result<platform::Lexed> lexed = platform::lex(text);
     ASSERT_FALSE(lexed.ok());
     EXPECT_FALSE(lexed.error().abort);
     EXPECT_NE(lexed.error().message.find("nested deeper than 256 levels"),
@@ -195,54 +165,70 @@ TEST(LimitsNesting, LexerRefusesFiftyThousandLevelsQuickly) {
 // Nesting that needs no groups (generic arguments, references, prefix
 // operators) reaches the parser's own recursion; it must be refused with
 // an error at a depth the native stack takes easily.
+// The trees the parser looks at and takes to parse `text` as a type (or
+// to refuse it).
+uint64_t type_parser_work(const std::string& text) {
+  const platform::TokenStream tokens = testing_support::lex_or_die(text);
+  uint64_t work = 0;
+  platform::ParseStream in(tokens);
+  in.work = &work;
+  (void)platform::parse_type(in);
+  return work;
+}
+
+// The same for an item, which must parse.
+uint64_t item_parser_work(const std::string& text) {
+  const platform::TokenStream tokens = testing_support::lex_or_die(text);
+  uint64_t work = 0;
+  platform::ParseStream in(tokens);
+  in.work = &work;
+  const platform::Result<platform::Item> item = platform::parse_item(in);
+  EXPECT_TRUE(item.ok()) << item.error().message;
+  return work;
+}
+
+// Nesting that needs no groups (generic arguments, references, prefix
+// operators) reaches the parser's own recursion; it must be refused with
+// an error at a depth the native stack takes easily, after work that
+// grows no faster than the input.
 TEST(LimitsNesting, DeepSyntaxWithoutGroupsIsAnErrorNotACrash) {
   struct Case {
     const char* name;
-    std::string field_type;
+    std::string (*field_type)(int levels);
   };
-  std::string generic;
-  for (int i = 0; i < 50000; ++i) generic += "Option<";
-  generic += "u8";
-  for (int i = 0; i < 50000; ++i) generic += ">";
   const Case cases[] = {
-      {"generic arguments", generic},
-      {"references", std::string(50000, '&') + "u8"},
-      {"pointers", [] {
-         std::string s;
-         for (int i = 0; i < 50000; ++i) s += "*const ";
-         return s + "u8";
-       }()},
-      {"array length", "[u8; " + std::string(50000, '-') + "1]"},
-      {"qualified paths", [] {
-         std::string s;
-         for (int i = 0; i < 20000; ++i) s += "<";
-         s += "u8";
-         for (int i = 0; i < 20000; ++i) s += " as T>::X";
-         return s;
-       }()},
+      {"generic arguments",
+       [](int n) { return repeated("Option<", n) + "u8" + repeated(">", n); }},
+      {"references", [](int n) { return repeated("&", n) + "u8"; }},
+      {"pointers", [](int n) { return repeated("*const ", n) + "u8"; }},
+      {"array length",
+       [](int n) { return "[u8; " + repeated("-", n) + "1]"; }},
+      {"qualified paths",
+       [](int n) {
+         return repeated("<", n) + "u8" + repeated(" as T>::X", n);
+       }},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     const std::string item =
-        "struct S { #[bits(0..=7, rw)] a: " + c.field_type + " }";
-    Expanded out;
-    const double took =
-        seconds([&] { out = expand_text(MacroKind::Bitfield, "u32", item); });
-    EXPECT_LT(took, kBudgetSeconds) << c.name;
-    EXPECT_FALSE(out.aborted) << c.name << ": " << out.message;
-    EXPECT_NE(compile_error_message(out.tokens), "") << c.name;
+        "struct S { #[bits(0..=7, rw)] a: " + c.field_type(50000) + " }";
+    const Expanded out = expand_text(MacroKind::Bitfield, "u32", item);
+    EXPECT_FALSE(out.aborted) << out.message;
+    EXPECT_NE(compile_error_message(out.tokens), "");
+    // Four times the levels: about four times the work, well under the
+    // sixteen times a quadratic step would make.
+    const uint64_t quarter = type_parser_work(c.field_type(12500));
+    const uint64_t whole = type_parser_work(c.field_type(50000));
+    EXPECT_LE(whole, quarter * 9 / 2 + 1000) << quarter << " vs " << whole;
   }
   // The same through an enum discriminant.
-  Expanded out;
-  const double took = seconds([&] {
-    out = expand_text(MacroKind::Bitenum, "u8",
-                      "enum E { A = " + std::string(50000, '!') + "0 }");
-  });
-  EXPECT_LT(took, kBudgetSeconds);
+  const Expanded out = expand_text(
+      MacroKind::Bitenum, "u8", "enum E { A = " + repeated("!", 50000) + "0 }");
   EXPECT_FALSE(out.aborted) << out.message;
   EXPECT_NE(compile_error_message(out.tokens), "");
 }
 
-// ------------------------------------------------------------ size and time
+// ------------------------------------------------------------ size and work
 
 // A bitfield of `fields` one-bit fields (11 tokens each).
 std::string many_fields(int fields) {
@@ -271,31 +257,17 @@ size_t count_tokens(const platform::TokenStream& stream) {
   return n;
 }
 
-TEST(LimitsSize, HundredThousandTokensFinishWithinTheBudget) {
+TEST(LimitsSize, HundredThousandTokensExpand) {
   const std::string fields = many_fields(9200);
   const std::string variants = many_variants(25000);
   ASSERT_GE(count_tokens(testing_support::lex_or_die(fields)), 100000u);
   ASSERT_GE(count_tokens(testing_support::lex_or_die(variants)), 100000u);
 
-  // Through the wire, as the bridge calls: the lexing of the fixture is
-  // not part of the budget.
-  const std::vector<uint8_t> field_item = wire_of(fields);
-  const std::vector<uint8_t> variant_item = wire_of(variants);
-  // Best of two, so one stall of a busy machine does not fail the test.
-  Answer bitfield;
-  Answer bitenum;
-  double bitfield_seconds = 1e9;
-  double bitenum_seconds = 1e9;
-  for (int run = 0; run < 2; ++run) {
-    bitfield_seconds = std::min(bitfield_seconds, seconds([&] {
-      bitfield = call(MacroKind::Bitfield, wire_of("u32"), field_item);
-    }));
-    bitenum_seconds = std::min(bitenum_seconds, seconds([&] {
-      bitenum = call(MacroKind::Bitenum, wire_of("u16"), variant_item);
-    }));
-  }
-  EXPECT_LT(bitfield_seconds, kBudgetSeconds);
-  EXPECT_LT(bitenum_seconds, kBudgetSeconds);
+  // Through the wire, as the bridge calls.
+  const Answer bitfield =
+      call(MacroKind::Bitfield, wire_of("u32"), wire_of(fields));
+  const Answer bitenum =
+      call(MacroKind::Bitenum, wire_of("u16"), wire_of(variants));
   for (const Answer* answer : {&bitfield, &bitenum}) {
     EXPECT_FALSE(answer->aborted) << answer->message;
     EXPECT_EQ(compile_error_message(answer->tokens), "");
@@ -303,22 +275,9 @@ TEST(LimitsSize, HundredThousandTokensFinishWithinTheBudget) {
   }
 }
 
-// Best of a few runs, to keep a busy machine's noise out of the ratio.
-double best_of(int runs, const std::vector<uint8_t>& args,
-               const std::vector<uint8_t>& item, MacroKind kind) {
-  double best = 1e9;
-  for (int i = 0; i < runs; ++i) {
-    best = std::min(best, seconds([&] {
-                      Answer answer = call(kind, args, item);
-                      EXPECT_FALSE(answer.aborted) << answer.message;
-                    }));
-  }
-  return best;
-}
-
-TEST(LimitsSize, TimeGrowsLinearlyWithTheItem) {
-  // Ten times the input must cost well under the hundred times a
-  // quadratic step would; 30x leaves room for noise and allocation.
+TEST(LimitsSize, WorkGrowsLinearlyWithTheItem) {
+  // Ten times the input: about ten times the parser's work and ten times
+  // the output; a quadratic step would show as a hundred.
   struct Case {
     const char* name;
     MacroKind kind;
@@ -332,11 +291,23 @@ TEST(LimitsSize, TimeGrowsLinearlyWithTheItem) {
        many_variants(50000)},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint64_t small_work = item_parser_work(c.small);
+    const uint64_t large_work = item_parser_work(c.large);
+    EXPECT_GT(small_work, 0u);
+    EXPECT_LE(large_work, small_work * 11 + 1000)
+        << small_work << " vs " << large_work;
+
     const std::vector<uint8_t> args = wire_of(c.args);
-    const double small = best_of(5, args, wire_of(c.small), c.kind);
-    const double large = best_of(2, args, wire_of(c.large), c.kind);
-    EXPECT_LT(large, 30 * std::max(small, 1e-4))
-        << c.name << ": " << small << " s vs " << large << " s";
+    const Answer small = call(c.kind, args, wire_of(c.small));
+    const Answer large = call(c.kind, args, wire_of(c.large));
+    ASSERT_FALSE(small.aborted) << small.message;
+    ASSERT_FALSE(large.aborted) << large.message;
+    const size_t small_size = count_tokens(small.tokens);
+    const size_t large_size = count_tokens(large.tokens);
+    EXPECT_GT(small_size, 0u);
+    EXPECT_LE(large_size, small_size * 11 + 1000)
+        << small_size << " vs " << large_size;
   }
 }
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -216,12 +215,17 @@ std::string repeated(std::string_view piece, size_t n) {
 
 TEST(SyntaxDepth, DeepInputIsRefusedWithoutOverflow) {
   const std::string deep_message = "nesting is deeper than 256 levels";
-  auto start = std::chrono::steady_clock::now();
 
+  // Refused at the limit: the parser looks at a few trees per level, not
+  // at the whole input.
   Source refs(repeated("&", 100000) + "u8");
-  Result<Type> ref_type = parse_type(refs.tokens());
+  uint64_t work = 0;
+  ParseStream ref_in(refs.tokens());
+  ref_in.work = &work;
+  Result<Type> ref_type = parse_type(ref_in);
   ASSERT_FALSE(ref_type.ok());
   EXPECT_EQ(ref_type.error().message, deep_message);
+  EXPECT_LT(work, 10 * kMaxParseDepth);
 
   Source options(repeated("Option<", 10000) + "u8" + repeated(">", 10000));
   Result<Type> option_type = parse_type(options.tokens());
@@ -242,9 +246,6 @@ TEST(SyntaxDepth, DeepInputIsRefusedWithoutOverflow) {
   Result<Expr> assign = parse_expr(in);
   ASSERT_FALSE(assign.ok());
   EXPECT_EQ(assign.error().message, deep_message);
-
-  auto elapsed = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(elapsed, std::chrono::seconds(2));
 }
 
 TEST(SyntaxDepth, ModerateNestingAndLongChainsParse) {
