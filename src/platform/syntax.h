@@ -151,6 +151,9 @@ Status parse_all(ParseStream& in, FunctionRef<Status(ParseStream&)> parse);
 struct ListShape {
   size_t elements = 0;
   bool trailing_separator = false;  // the last element is followed by one
+
+  // One element and no separator: `(x)` rather than the tuple `(x,)`.
+  bool is_single() const { return elements == 1 && !trailing_separator; }
 };
 
 // Elements separated by `separator`, a trailing separator allowed, running

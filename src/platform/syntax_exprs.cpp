@@ -122,9 +122,7 @@ Status parse_paren_expr(const TokenTree& group, const ParseStream& in,
     ASSIGN_OR_RETURN(shape, parse_exprs(inner, e.elems));
     return ok_status();
   }));
-  e.kind = shape.elements == 1 && !shape.trailing_separator
-               ? Expr::Kind::Paren
-               : Expr::Kind::Tuple;
+  e.kind = shape.is_single() ? Expr::Kind::Paren : Expr::Kind::Tuple;
   return ok_status();
 }
 

@@ -389,9 +389,7 @@ Status parse_paren_type(const TokenTree& group, const ParseStream& in,
         }));
     return ok_status();
   }));
-  ty.kind = shape.elements == 1 && !shape.trailing_separator
-                ? Type::Kind::Paren
-                : Type::Kind::Tuple;
+  ty.kind = shape.is_single() ? Type::Kind::Paren : Type::Kind::Tuple;
   return ok_status();
 }
 
