@@ -1,6 +1,7 @@
-// The cursor the syntax parsers read from, the keyword list, the error texts
-// and the lookahead helpers; also the one place the copies and destructors
-// of the syntax nodes are compiled.
+// The cursor the syntax parsers read from, the lookahead that writes the
+// "expected …" messages, the readers of group contents and of separated
+// lists, the keyword list and the small peeks the parsers share; also the
+// one place the copies and destructors of the syntax nodes are compiled.
 #include "platform/syntax.h"
 
 #include <array>
@@ -27,10 +28,6 @@ PLATFORM_DEFINE_VALUE(Item);
 
 ParseStream::ParseStream(const TokenStream& tokens, Span scope)
     : pos_(tokens.data()), end_(tokens.data() + tokens.size()), scope_(scope) {}
-
-ParseStream::ParseStream(const TokenTree* begin, const TokenTree* end,
-                         Span scope)
-    : pos_(begin), end_(end), scope_(scope) {}
 
 const TokenTree* ParseStream::peek(size_t n) const {
   if (work != nullptr) ++*work;
@@ -200,17 +197,13 @@ Error Lookahead::error() const {
   return in_->expected(list);
 }
 
-// ---------------------------------------------------------------- groups, lists
+// ---------------------------------------------------------- groups, lists
 
 Status parse_group(const TokenTree& group, const ParseStream& outer,
                    FunctionRef<Status(ParseStream&)> parse) {
   ParseStream inner = syntax_internal::look_inside(group, outer);
-  return parse_all(inner, parse);
-}
-
-Status parse_all(ParseStream& in, FunctionRef<Status(ParseStream&)> parse) {
-  RETURN_IF_ERROR(parse(in));
-  return in.expect_end();
+  RETURN_IF_ERROR(parse(inner));
+  return inner.expect_end();
 }
 
 Result<ListShape> parse_terminated(ParseStream& in, char separator,
@@ -224,6 +217,17 @@ Result<ListShape> parse_terminated(ParseStream& in, char separator,
     RETURN_IF_ERROR(in.expect_punct(separator));
     shape.trailing_separator = true;
   }
+  return shape;
+}
+
+Result<ListShape> parse_group_terminated(
+    const TokenTree& group, const ParseStream& outer, char separator,
+    FunctionRef<Status(ParseStream&)> element) {
+  ListShape shape;
+  RETURN_IF_ERROR(parse_group(group, outer, [&](ParseStream& inner) -> Status {
+    ASSIGN_OR_RETURN(shape, parse_terminated(inner, separator, element));
+    return ok_status();
+  }));
   return shape;
 }
 

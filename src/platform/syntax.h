@@ -38,7 +38,6 @@ class ParseStream {
   // the enclosing group's close, or the call site at top level: errors at
   // the end of input point there.
   explicit ParseStream(const TokenStream& tokens, Span scope = call_site);
-  ParseStream(const TokenTree* begin, const TokenTree* end, Span scope);
 
   bool at_end() const { return pos_ == end_; }
   size_t remaining() const { return static_cast<size_t>(end_ - pos_); }
@@ -144,8 +143,6 @@ class Lookahead {
 // error at that tree: "unexpected token".
 Status parse_group(const TokenTree& group, const ParseStream& outer,
                    FunctionRef<Status(ParseStream&)> parse);
-// Runs `parse` over all of `in`, with the same error for a leftover tree.
-Status parse_all(ParseStream& in, FunctionRef<Status(ParseStream&)> parse);
 
 // The shape of a list read by `parse_terminated`.
 struct ListShape {
@@ -161,6 +158,11 @@ struct ListShape {
 // anything but the separator or the end is "expected `,`".
 Result<ListShape> parse_terminated(ParseStream& in, char separator,
                                    FunctionRef<Status(ParseStream&)> element);
+// The contents of `group`, a tree of `outer`, as a list read by
+// `parse_terminated` (so it runs to the group's end).
+Result<ListShape> parse_group_terminated(
+    const TokenTree& group, const ParseStream& outer, char separator,
+    FunctionRef<Status(ParseStream&)> element);
 // At least one element; after each, a `separator` means another element
 // follows. Stops when no separator follows and leaves the stream there.
 Status parse_separated_nonempty(ParseStream& in, char separator,

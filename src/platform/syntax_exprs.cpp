@@ -80,22 +80,27 @@ bool peek_range_end(const ParseStream& in) {
   }
 }
 
+// One element of an expression list, appended to `elems`.
+Status parse_expr_into(ParseStream& in, std::vector<Expr>& elems) {
+  ASSIGN_OR_RETURN(Expr e, parse_expr(in));
+  elems.push_back(std::move(e));
+  return ok_status();
+}
+
 // Comma-separated expressions with an optional trailing comma, to the end,
 // appended to `elems`.
 Result<ListShape> parse_exprs(ParseStream& in, std::vector<Expr>& elems) {
-  return parse_terminated(in, ',', [&elems](ParseStream& elem) -> Status {
-    ASSIGN_OR_RETURN(Expr e, parse_expr(elem));
-    elems.push_back(std::move(e));
-    return ok_status();
+  return parse_terminated(in, ',', [&elems](ParseStream& elem) {
+    return parse_expr_into(elem, elems);
   });
 }
 
-// The comma-separated expressions inside `group`, a tree of `in`.
-Status parse_group_exprs(const TokenTree& group, const ParseStream& in,
-                         std::vector<Expr>& elems) {
-  return parse_group(group, in, [&elems](ParseStream& inner) -> Status {
-    RETURN_IF_ERROR(parse_exprs(inner, elems));
-    return ok_status();
+// The same over the contents of `group`, a tree of `in`.
+Result<ListShape> parse_group_exprs(const TokenTree& group,
+                                    const ParseStream& in,
+                                    std::vector<Expr>& elems) {
+  return parse_group_terminated(group, in, ',', [&elems](ParseStream& elem) {
+    return parse_expr_into(elem, elems);
   });
 }
 
@@ -117,11 +122,7 @@ Status skip_to_block(ParseStream& in) {
 // `(e)` is a parenthesised expression; `()`, `(e,)` and `(a, b)` are tuples.
 Status parse_paren_expr(const TokenTree& group, const ParseStream& in,
                         Expr& e) {
-  ListShape shape;
-  RETURN_IF_ERROR(parse_group(group, in, [&](ParseStream& inner) -> Status {
-    ASSIGN_OR_RETURN(shape, parse_exprs(inner, e.elems));
-    return ok_status();
-  }));
+  ASSIGN_OR_RETURN(ListShape shape, parse_group_exprs(group, in, e.elems));
   e.kind = shape.is_single() ? Expr::Kind::Paren : Expr::Kind::Tuple;
   return ok_status();
 }
@@ -270,10 +271,11 @@ Result<Expr> parse_postfix(ParseStream& in) {
       RETURN_IF_ERROR(parse_group_exprs(in.step(), in, args));
       e.kind = Expr::Kind::Call;
     } else if (in.peek_group(Delimiter::Bracket)) {
-      RETURN_IF_ERROR(parse_group(in.step(), in, [](ParseStream& inner) -> Status {
-        RETURN_IF_ERROR(parse_expr(inner));
-        return ok_status();
-      }));
+      RETURN_IF_ERROR(
+          parse_group(in.step(), in, [](ParseStream& inner) -> Status {
+            RETURN_IF_ERROR(parse_expr(inner));
+            return ok_status();
+          }));
       e.kind = Expr::Kind::Index;
     } else if (in.peek_punct('?')) {
       in.step();

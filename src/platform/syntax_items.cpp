@@ -38,14 +38,12 @@ Result<Fields> parse_fields(ParseStream& in, bool named) {
                    in.expect_group(named ? Delimiter::Brace
                                          : Delimiter::Parenthesis));
   fields.tokens.push_back(*group);
-  RETURN_IF_ERROR(parse_group(*group, in, [&](ParseStream& inner) -> Status {
-    RETURN_IF_ERROR(parse_terminated(inner, ',', [&](ParseStream& item) -> Status {
-      ASSIGN_OR_RETURN(Field field, parse_field(item, named));
-      fields.fields.push_back(std::move(field));
-      return ok_status();
-    }));
-    return ok_status();
-  }));
+  RETURN_IF_ERROR(parse_group_terminated(
+      *group, in, ',', [&](ParseStream& item) -> Status {
+        ASSIGN_OR_RETURN(Field field, parse_field(item, named));
+        fields.fields.push_back(std::move(field));
+        return ok_status();
+      }));
   return fields;
 }
 
@@ -83,10 +81,11 @@ Result<Attribute> parse_attribute(ParseStream& in) {
   }
   ASSIGN_OR_RETURN(const TokenTree* group,
                    in.expect_group(Delimiter::Bracket));
-  RETURN_IF_ERROR(parse_group(*group, in, [&attr](ParseStream& inner) -> Status {
-    ASSIGN_OR_RETURN(attr.meta, parse_meta(inner));
-    return ok_status();
-  }));
+  RETURN_IF_ERROR(
+      parse_group(*group, in, [&attr](ParseStream& inner) -> Status {
+        ASSIGN_OR_RETURN(attr.meta, parse_meta(inner));
+        return ok_status();
+      }));
   attr.tokens = in.since(start);
   return attr;
 }
@@ -113,10 +112,11 @@ Result<Meta> parse_meta(ParseStream& in) {
     DepthGuard guard(in);
     if (guard.exceeded()) return too_deep(in);
     Meta meta;
-    RETURN_IF_ERROR(parse_group(in.step(), in, [&meta](ParseStream& inner) -> Status {
-      ASSIGN_OR_RETURN(meta, parse_meta(inner));
-      return ok_status();
-    }));
+    RETURN_IF_ERROR(
+        parse_group(in.step(), in, [&meta](ParseStream& inner) -> Status {
+          ASSIGN_OR_RETURN(meta, parse_meta(inner));
+          return ok_status();
+        }));
     return meta;
   }
   ParseStream start = in.fork();
@@ -169,11 +169,12 @@ Result<Visibility> parse_visibility(ParseStream& in) {
          inner.peek_ident("super"))) {
       in.step();
     } else if (inner.peek_ident("in")) {
-      RETURN_IF_ERROR(parse_group(in.step(), in, [](ParseStream& path) -> Status {
-        path.step();
-        RETURN_IF_ERROR(parse_path_styled(path, PathStyle::Mod));
-        return ok_status();
-      }));
+      RETURN_IF_ERROR(
+          parse_group(in.step(), in, [](ParseStream& path) -> Status {
+            path.step();
+            RETURN_IF_ERROR(parse_path_styled(path, PathStyle::Mod));
+            return ok_status();
+          }));
     }
     // Otherwise `pub (u8, u16)`: the group is the field's type.
   }
@@ -211,14 +212,13 @@ Status parse_struct_body(ParseStream& in, Item& item) {
 Status parse_variants(ParseStream& in, Item& item) {
   ASSIGN_OR_RETURN(const TokenTree* group, in.expect_group(Delimiter::Brace));
   item.variant_tokens = group->stream;
-  return parse_group(*group, in, [&item](ParseStream& inner) -> Status {
-    RETURN_IF_ERROR(parse_terminated(inner, ',', [&item](ParseStream& elem) -> Status {
-      ASSIGN_OR_RETURN(Variant variant, parse_variant(elem));
-      item.variants.push_back(std::move(variant));
-      return ok_status();
-    }));
-    return ok_status();
-  });
+  RETURN_IF_ERROR(parse_group_terminated(
+      *group, in, ',', [&item](ParseStream& elem) -> Status {
+        ASSIGN_OR_RETURN(Variant variant, parse_variant(elem));
+        item.variants.push_back(std::move(variant));
+        return ok_status();
+      }));
+  return ok_status();
 }
 
 }  // namespace

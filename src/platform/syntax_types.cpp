@@ -177,13 +177,11 @@ Status parse_return_type(ParseStream& in) {
 Status parse_parenthesized_args(ParseStream& in) {
   ASSIGN_OR_RETURN(const TokenTree* group,
                    in.expect_group(Delimiter::Parenthesis));
-  RETURN_IF_ERROR(parse_group(*group, in, [](ParseStream& inner) -> Status {
-    RETURN_IF_ERROR(parse_terminated(inner, ',', [](ParseStream& arg) -> Status {
-      RETURN_IF_ERROR(parse_type_opts(arg, true));
-      return ok_status();
-    }));
-    return ok_status();
-  }));
+  RETURN_IF_ERROR(parse_group_terminated(
+      *group, in, ',', [](ParseStream& arg) -> Status {
+        RETURN_IF_ERROR(parse_type_opts(arg, true));
+        return ok_status();
+      }));
   return parse_return_type(in);
 }
 
@@ -277,15 +275,15 @@ namespace {
 Status parse_bound_lifetimes(ParseStream& in) {
   RETURN_IF_ERROR(in.expect_ident("for"));
   RETURN_IF_ERROR(in.expect_punct('<'));
-  return parse_angle_list(in, CutShort::ExpectSeparator,
-                          [](ParseStream& item) { return parse_lifetime(item); });
+  return parse_angle_list(in, CutShort::ExpectSeparator, [](ParseStream& item) {
+    return parse_lifetime(item);
+  });
 }
 
 bool peek_bound_start(const ParseStream& in) {
   return in.peek_lifetime() || in.peek_punct('?') || in.peek_punct('~') ||
          in.peek_group(Delimiter::Parenthesis) || in.peek_ident("for") ||
-         in.peek_plain_ident() || peek_path_keyword(in) ||
-         peek_path_sep(in);
+         in.peek_plain_ident() || peek_path_keyword(in) || peek_path_sep(in);
 }
 
 // 'a | ?Sized | ~const Trait | for<'a> Fn(&'a u8) | (Trait)
@@ -351,11 +349,8 @@ Status parse_bare_fn(ParseStream& in) {
   RETURN_IF_ERROR(in.expect_ident("fn"));
   ASSIGN_OR_RETURN(const TokenTree* group,
                    in.expect_group(Delimiter::Parenthesis));
-  RETURN_IF_ERROR(parse_group(*group, in, [](ParseStream& inner) -> Status {
-    RETURN_IF_ERROR(parse_terminated(inner, ',', [](ParseStream& arg) {
-      return parse_bare_fn_arg(arg);
-    }));
-    return ok_status();
+  RETURN_IF_ERROR(parse_group_terminated(*group, in, ',', [](ParseStream& arg) {
+    return parse_bare_fn_arg(arg);
   }));
   return parse_return_type(in);
 }
@@ -372,23 +367,16 @@ bool peek_bare_fn(const ParseStream& in) {
          ahead.peek_ident("extern");
 }
 
-}  // namespace
-
-namespace {
-
 // `(T)` is a parenthesised type; `()`, `(T,)` and `(A, B)` are tuples.
 Status parse_paren_type(const TokenTree& group, const ParseStream& in,
                         Type& ty) {
-  ListShape shape;
-  RETURN_IF_ERROR(parse_group(group, in, [&](ParseStream& inner) -> Status {
-    ASSIGN_OR_RETURN(
-        shape, parse_terminated(inner, ',', [&ty](ParseStream& elem) -> Status {
-          ASSIGN_OR_RETURN(Type t, parse_type_opts(elem, true));
-          ty.elems.push_back(std::move(t));
-          return ok_status();
-        }));
+  auto element = [&ty](ParseStream& elem) -> Status {
+    ASSIGN_OR_RETURN(Type t, parse_type_opts(elem, true));
+    ty.elems.push_back(std::move(t));
     return ok_status();
-  }));
+  };
+  ASSIGN_OR_RETURN(ListShape shape,
+                   parse_group_terminated(group, in, ',', element));
   ty.kind = shape.is_single() ? Type::Kind::Paren : Type::Kind::Tuple;
   return ok_status();
 }

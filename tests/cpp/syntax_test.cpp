@@ -1064,7 +1064,16 @@ TEST(SyntaxStream, IdentifiersAndKeywords) {
 // ---------------------------------------------------------------- lookahead
 
 // Which peeks a case makes, in order, before giving up.
-enum class Peek { Comma, Struct, Enum, Union, Paren, Brace, Bracket, Invisible };
+enum class Peek {
+  Comma,
+  Struct,
+  Enum,
+  Union,
+  Paren,
+  Brace,
+  Bracket,
+  Invisible
+};
 
 bool peek(Lookahead& la, Peek p) {
   switch (p) {
@@ -1250,11 +1259,12 @@ TEST(ParseGroup, LeftoverTreesAreAnErrorAtTheFirst) {
     Source src(c.text);
     ParseStream in(src.tokens());
     std::string read;
-    Status status = parse_group(in.step(), in, [&read](ParseStream& inner) -> Status {
-      ASSIGN_OR_RETURN(TokenTree ident, inner.parse_ident());
-      read = ident.text;
-      return ok_status();
-    });
+    Status status =
+        parse_group(in.step(), in, [&read](ParseStream& inner) -> Status {
+          ASSIGN_OR_RETURN(TokenTree ident, inner.parse_ident());
+          read = ident.text;
+          return ok_status();
+        });
     if (c.error == nullptr) {
       EXPECT_TRUE(status.ok()) << status.error().message;
       EXPECT_EQ(read, "a");
@@ -1262,6 +1272,33 @@ TEST(ParseGroup, LeftoverTreesAreAnErrorAtTheFirst) {
       ASSERT_FALSE(status.ok());
       EXPECT_EQ(status.error().message, c.error);
       EXPECT_EQ(src.at(status.error().first), c.at);
+    }
+  }
+}
+
+TEST(ParseGroup, ContentsAsATerminatedList) {
+  const ListCase cases[] = {
+      {"()", {}},
+      {"(a, b,)", {"a", "b"}, 0, true},
+      {"{a}", {"a"}},
+      {"[a b]", {"a"}, 0, false, "expected `,`", "b"},
+  };
+  for (const ListCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    Source src(c.text);
+    ParseStream in(src.tokens());
+    Idents idents;
+    Result<ListShape> shape =
+        parse_group_terminated(in.step(), in, ',', idents);
+    EXPECT_EQ(idents.read, c.read);
+    if (c.error == nullptr) {
+      ASSERT_TRUE(shape.ok()) << shape.error().message;
+      EXPECT_EQ(shape->elements, c.read.size());
+      EXPECT_EQ(shape->trailing_separator, c.trailing);
+    } else {
+      ASSERT_FALSE(shape.ok());
+      EXPECT_EQ(shape.error().message, c.error);
+      EXPECT_EQ(src.at(shape.error().first), c.at);
     }
   }
 }
