@@ -1,6 +1,7 @@
 // Paths, generic arguments, bounds, types and generics.
 #include "platform/syntax.h"
 
+#include <optional>
 #include <utility>
 
 #include "platform/syntax_internal.h"
@@ -62,7 +63,9 @@ bool peek_binding_after_angles(const ParseStream& in) {
   return false;
 }
 
-// What a `<…>` list cut short by the end of input says it wanted.
+// What a `<…>` list cut short by the end of input says it wanted: generic
+// arguments and parameters ask for the `>`, the lifetimes of `for<…>` for
+// the `,`.
 enum class CutShort : uint8_t {
   ExpectClose,      // "unexpected end of input, expected `>`"
   ExpectSeparator,  // "unexpected end of input, expected `,`"
