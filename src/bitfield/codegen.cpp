@@ -275,6 +275,24 @@ Result<TokenStream> value_expression(const FieldDefinition& field) {
   return platform::quote("field_value.raw_value().value()");
 }
 
+bool has_generic_arguments(const platform::Type& type) {
+  if (type.kind != platform::Type::Kind::Path) return false;
+  for (const platform::PathSegment& segment : type.path.segments) {
+    if (segment.arguments.kind != platform::PathArguments::Kind::None) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A user type in front of `::` and one of its associated functions. Before
+// `::`, `Wrapped<u8>::f()` reads as two comparisons, so a type with generic
+// arguments takes the qualified form `<Wrapped<u8>>::f()`.
+Result<TokenStream> associated_prefix(const platform::Type& type) {
+  if (!has_generic_arguments(type)) return type.tokens;
+  return platform::quote("<$type>", {{"type", type.tokens}});
+}
+
 Result<TokenStream> field_accessors(const TokenTree& one,
                                     BaseDataSize base_data_size,
                                     const platform::Type& internal_base_data_type,
@@ -294,18 +312,20 @@ Result<TokenStream> field_accessors(const TokenTree& one,
     TokenStream body;
     if (field.enum_type.kind == CustomType::Kind::Enum) {
       if (!field.enum_type.type) return internal_error("user type missing");
+      ASSIGN_OR_RETURN(TokenStream enum_type,
+                       associated_prefix(*field.enum_type.type));
       ASSIGN_OR_RETURN(
           body, platform::quote(
                     "let extracted_bits = $read; "
                     "$enum_type::new_with_raw_value(extracted_bits)",
-                    {{"read", read}, {"enum_type", field.enum_type.type->tokens}}));
+                    {{"read", read}, {"enum_type", enum_type}}));
     } else {
       body = std::move(read);
     }
     if (field.array) {
       out.quote(
           "$docs #[inline] pub const fn $name(&self, index: usize) -> $ty "
-          "{ assert!(index < $count); $body }",
+          "{ ::core::assert!(index < $count); $body }",
           {{"docs", docs},
            {"name", name},
            {"ty", field.read_type->tokens},
@@ -332,7 +352,7 @@ Result<TokenStream> field_accessors(const TokenTree& one,
     if (field.array) {
       out.quote(
           "$docs #[inline] pub const fn $with(&self, index: usize, "
-          "field_value: $ty) -> Self { assert!(index < $count); "
+          "field_value: $ty) -> Self { ::core::assert!(index < $count); "
           "Self { raw_value: $new } }",
           {{"docs", docs},
            {"with", tokens_of(with)},
@@ -341,7 +361,7 @@ Result<TokenStream> field_accessors(const TokenTree& one,
            {"new", new_raw_value}});
       out.quote(
           "$docs #[inline] pub fn $set(&mut self, index: usize, "
-          "field_value: $ty) { assert!(index < $count); "
+          "field_value: $ty) { ::core::assert!(index < $count); "
           "self.raw_value = $new; }",
           {{"docs", docs},
            {"set", tokens_of(set_name)},
@@ -458,9 +478,14 @@ Result<Builder> make_builder(const TokenTree& struct_name, bool has_default,
 
   Builder result;
   ASSIGN_OR_RETURN(
+      TokenStream declaration_doc,
+      doc_attribute(" A builder that offers `build` once every writable field "
+                    "has been set"));
+  ASSIGN_OR_RETURN(
       TokenStream declaration,
-      platform::quote("$vis struct $builder<const MASK: $base>($name);",
-                      {{"vis", visibility.tokens},
+      platform::quote("$doc $vis struct $builder<const MASK: $base>($name);",
+                      {{"doc", declaration_doc},
+                       {"vis", visibility.tokens},
                        {"builder", builder_name},
                        {"base", internal_base_data_type.tokens},
                        {"name", name}}));

@@ -210,15 +210,18 @@ Result<DefaultItems> make_default_items(const TokenTree& default_value,
   items.quote(
       "#[doc = $doc] #[inline] pub const DEFAULT: Self = "
       "Self::new_with_raw_value(Self::DEFAULT_RAW_VALUE);"
-      "#[deprecated(note = $note)] pub const fn new() -> Self { "
-      "Self::DEFAULT }",
+      "#[doc = $new_doc] #[deprecated(note = $note)] "
+      "pub const fn new() -> Self { Self::DEFAULT }",
       {{"doc", platform::string_literal(doc_text)},
+       {"new_doc", platform::raw_string_literal(
+                       " Returns the default value; deprecated in favour of "
+                       "`DEFAULT` and `Default`")},
        {"note", platform::string_literal(note_text)}});
   ASSIGN_OR_RETURN(TokenStream item_tokens, items.take());
   ASSIGN_OR_RETURN(
       TokenStream impl_tokens,
-      platform::quote("impl Default for $name { fn default() -> Self { "
-                      "Self::DEFAULT } }",
+      platform::quote("impl ::core::default::Default for $name { "
+                      "fn default() -> Self { Self::DEFAULT } }",
                       {{"name", name}}));
   return DefaultItems{std::move(item_tokens), std::move(impl_tokens)};
 }
@@ -294,7 +297,8 @@ Result<TokenStream> bitfield(const TokenStream& args, const TokenStream& item) {
 
   platform::Builder out;
   out.quote(
-      "#[derive(Copy, Clone)] #[repr(C)] $attributes "
+      "#[derive(::core::marker::Copy, ::core::clone::Clone)] #[repr(C)] "
+      "$attributes "
       "$vis struct $name { raw_value: $internal, }",
       {{"attributes", attributes},
        {"vis", parsed.vis.tokens},
@@ -304,6 +308,7 @@ Result<TokenStream> bitfield(const TokenStream& args, const TokenStream& item) {
   // rather than being copied through a placeholder.
   platform::Builder impl_body;
   impl_body.quote(
+      "  #[doc = $zero_doc]"
       "  pub const ZERO: Self = Self::new_with_raw_value($zero);"
       "  $default_items"
       "  #[doc = $raw_doc] #[inline]"
@@ -314,6 +319,8 @@ Result<TokenStream> bitfield(const TokenStream& args, const TokenStream& item) {
       "    $name { raw_value: $value_to_raw }"
       "  }",
       {{"name", name},
+       {"zero_doc",
+        platform::raw_string_literal(" An instance with every bit zero")},
        {"zero", zero},
        {"default_items", default_items.items},
        {"raw_doc", platform::raw_string_literal(

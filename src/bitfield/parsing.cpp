@@ -504,9 +504,13 @@ Result<FieldDefinition> parse_field(size_t built_in_size,
             "Invalid Option binding: Expected generic type");
       }
       const platform::Type& inner = argument.type.front();
-      Result<platform::Type> result_type = platform::parse_type_text(
-          "Result<" + platform::to_string(inner.tokens) + ", " +
-          platform::to_string(raw_type_tokens) + ">");
+      // Built from tokens, so that `E` keeps the user's spans and errors
+      // about it point there.
+      ASSIGN_OR_RETURN(TokenStream result_tokens,
+                       platform::quote("::core::result::Result<$inner, $raw>",
+                                       {{"inner", inner.tokens},
+                                        {"raw", raw_type_tokens}}));
+      Result<platform::Type> result_type = platform::parse_type(result_tokens);
       if (!result_type.ok()) {
         return platform::abort_error(
             "bitfield!: Error creating type from Result<,>");

@@ -140,9 +140,16 @@ std::optional<std::string> stored_default(const platform::TokenStream& out) {
   return std::nullopt;
 }
 
+// An `impl … Default for` at the top level.
 bool has_default_impl(const platform::TokenStream& out) {
-  for (size_t i = 0; i + 1 < out.size(); ++i) {
-    if (out[i].is_ident("impl") && out[i + 1].is_ident("Default")) return true;
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (!out[i].is_ident("impl")) continue;
+    size_t j = i + 1;
+    while (j < out.size() && !out[j].is_ident("for") && !out[j].is_group()) ++j;
+    if (j < out.size() && out[j].is_ident("for") &&
+        out[j - 1].is_ident("Default")) {
+      return true;
+    }
   }
   return false;
 }

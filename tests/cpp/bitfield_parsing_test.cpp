@@ -366,11 +366,11 @@ TEST(BitfieldFieldParser, BuildsTheDefinitionOfEachKindOfField) {
        "write=Mode raw=u8 enum=Mode docs=0 odd"},
       {8, "#[bits(0..=7, rw)] m: Option<Mode>",
        "name=m ranges=[0,8) int_width=- type_bits=8 unsigned=- "
-       "read=Result<Mode, u8> write=Mode raw=u8 enum=Mode docs=0 plain"},
+       "read=::core::result::Result<Mode, u8> write=Mode raw=u8 enum=Mode docs=0 plain"},
       {64, "#[bits(0..=32, r)] m: Option<kinds::Mode>",
        "name=m ranges=[0,33) int_width=- type_bits=33 unsigned=- "
-       "read=Result<kinds::Mode, u64> write=- raw=u64 enum=kinds::Mode "
-       "docs=0 odd"},
+       "read=::core::result::Result<kinds::Mode, u64> write=- raw=u64 "
+       "enum=kinds::Mode docs=0 odd"},
       // Arrays: the stride defaults to the element's bits; the storage
       // width, not the declared width, bounds the elements.
       {16, "#[bits(0..=2, rw)] a: [u3; 5]",
@@ -457,12 +457,24 @@ TEST(BitfieldFieldParser, KeepsTheUsersTokensAndSpans) {
   EXPECT_EQ(text_of(f.doc_attrs[0].tokens), text_of(field.attrs[0].tokens));
   EXPECT_EQ(platform::first_span(f.doc_attrs[0].tokens),
             platform::first_span(field.attrs[0].tokens));
-  // `E` of `Option<E>` is the user's tokens; the `Result` and the raw type
-  // are made here.
+  // `E` of `Option<E>` is the user's tokens, in the written type and in
+  // the read type; the rest of the read type and the raw type are made
+  // here.
+  platform::Span user_mode =
+      field.ty.path.segments[0].arguments.args[0].tokens.at(0).span;
   ASSERT_TRUE(f.write_type.has_value());
-  EXPECT_EQ(f.write_type->tokens.at(0).span,
-            field.ty.path.segments[0].arguments.args[0].tokens.at(0).span);
-  EXPECT_EQ(f.read_type->tokens.at(0).span, platform::call_site);
+  EXPECT_EQ(f.write_type->tokens.at(0).span, user_mode);
+  ASSERT_TRUE(f.read_type.has_value());
+  size_t modes = 0;
+  for (const platform::TokenTree& tree : f.read_type->tokens) {
+    if (tree.is_ident("Mode")) {
+      EXPECT_EQ(tree.span, user_mode);
+      ++modes;
+    } else {
+      EXPECT_EQ(tree.span, platform::call_site) << platform::to_string(tree);
+    }
+  }
+  EXPECT_EQ(modes, 1u);
   EXPECT_EQ(f.raw_type_tokens.at(0).span, platform::call_site);
 }
 
