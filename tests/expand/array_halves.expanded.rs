@@ -1,11 +1,12 @@
 // The core's expansion of the .rs file beside this one; BLESS=1 rewrites it.
 
-#[derive(Copy, Clone)]
+#[derive(::core::marker::Copy, ::core::clone::Clone)]
 #[repr(C)]
 struct Halves {
     raw_value: u64,
 }
 impl Halves {
+    #[doc = r" An instance with every bit zero"]
     pub const ZERO: Self = Self::new_with_raw_value(0);
     #[doc = r" Returns the underlying raw value of this bitfield"]
     #[inline]
@@ -28,12 +29,12 @@ impl Halves {
     }
     #[inline]
     pub const fn halves(&self, index: usize) -> u32 {
-        assert!(index < 2usize);
+        ::core::assert!(index < 2usize);
         ((((self.raw_value >> (0usize + index * 32usize)) & ((1u64 << 32usize) - 1u64)) << 0usize)) as u32
     }
     #[inline]
     pub const fn with_halves(&self, index: usize, field_value: u32) -> Self {
-        assert!(index < 2usize);
+        ::core::assert!(index < 2usize);
         Self {
             raw_value: {
                 let effective_index = 0usize + index * 32usize;
@@ -43,13 +44,14 @@ impl Halves {
     }
     #[inline]
     pub fn set_halves(&mut self, index: usize, field_value: u32) {
-        assert!(index < 2usize);
+        ::core::assert!(index < 2usize);
         self.raw_value = {
             let effective_index = 0usize + index * 32usize;
             (self.raw_value & !(((1u64 << 32usize) - 1u64) << effective_index)) | ((field_value as u64) << effective_index)
         };
     }
 }
+#[doc = r" A builder that offers `build` once every writable field has been set"]
 struct PartialHalves<const MASK: u64>(Halves);
 impl PartialHalves<0x0> {
     pub const fn with_halves(&self, value: [u32; 2usize]) -> PartialHalves<0xffffffffffffffff> {

@@ -1,11 +1,12 @@
 // The core's expansion of the .rs file beside this one; BLESS=1 rewrites it.
 
-#[derive(Copy, Clone)]
+#[derive(::core::marker::Copy, ::core::clone::Clone)]
 #[repr(C)]
 struct Lanes {
     raw_value: u16,
 }
 impl Lanes {
+    #[doc = r" An instance with every bit zero"]
     pub const ZERO: Self = Self::new_with_raw_value(0);
     #[doc = r" Returns the underlying raw value of this bitfield"]
     #[inline]
@@ -24,12 +25,12 @@ impl Lanes {
     }
     #[inline]
     pub const fn lanes(&self, index: usize) -> u3 {
-        assert!(index < 2usize);
+        ::core::assert!(index < 2usize);
         slimnum::u3::extract_u16(((((self.raw_value >> (0usize + index * 1usize)) & ((1u16 << 1usize) - 1u16)) << 0usize) | (((self.raw_value >> (4usize + index * 1usize)) & ((1u16 << 2usize) - 1u16)) << 1usize)), 0)
     }
     #[inline]
     pub const fn with_lanes(&self, index: usize, field_value: u3) -> Self {
-        assert!(index < 2usize);
+        ::core::assert!(index < 2usize);
         Self {
             raw_value: {
                 let temp = field_value.value() as u16;
@@ -40,7 +41,7 @@ impl Lanes {
     }
     #[inline]
     pub fn set_lanes(&mut self, index: usize, field_value: u3) {
-        assert!(index < 2usize);
+        ::core::assert!(index < 2usize);
         self.raw_value = {
             let temp = field_value.value() as u16;
             const MASK: u16 = ((((1u16 << 1usize) - 1u16) << 0usize) | (((1u16 << 2usize) - 1u16) << 4usize));

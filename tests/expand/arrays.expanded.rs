@@ -1,11 +1,12 @@
 // The core's expansion of the .rs file beside this one; BLESS=1 rewrites it.
 
-#[derive(Copy, Clone)]
+#[derive(::core::marker::Copy, ::core::clone::Clone)]
 #[repr(C)]
 struct Arrays {
     raw_value: u64,
 }
 impl Arrays {
+    #[doc = r" An instance with every bit zero"]
     pub const ZERO: Self = Self::new_with_raw_value(0);
     #[doc = r" Returns the underlying raw value of this bitfield"]
     #[inline]
@@ -24,12 +25,12 @@ impl Arrays {
     }
     #[inline]
     pub const fn flags(&self, index: usize) -> bool {
-        assert!(index < 4usize);
+        ::core::assert!(index < 4usize);
         (self.raw_value & (1u64 << (0usize + index * 1usize))) != 0
     }
     #[inline]
     pub const fn with_flags(&self, index: usize, field_value: bool) -> Self {
-        assert!(index < 4usize);
+        ::core::assert!(index < 4usize);
         Self {
             raw_value: {
                 let effective_index = 0usize + index * 1usize;
@@ -43,7 +44,7 @@ impl Arrays {
     }
     #[inline]
     pub fn set_flags(&mut self, index: usize, field_value: bool) {
-        assert!(index < 4usize);
+        ::core::assert!(index < 4usize);
         self.raw_value = {
             let effective_index = 0usize + index * 1usize;
             if field_value {
@@ -55,12 +56,12 @@ impl Arrays {
     }
     #[inline]
     pub const fn nibbles(&self, index: usize) -> u4 {
-        assert!(index < 2usize);
+        ::core::assert!(index < 2usize);
         slimnum::u4::extract_u64(self.raw_value, 4usize + index * 4usize)
     }
     #[inline]
     pub const fn with_nibbles(&self, index: usize, field_value: u4) -> Self {
-        assert!(index < 2usize);
+        ::core::assert!(index < 2usize);
         Self {
             raw_value: {
                 let effective_index = 4usize + index * 4usize;
@@ -70,7 +71,7 @@ impl Arrays {
     }
     #[inline]
     pub fn set_nibbles(&mut self, index: usize, field_value: u4) {
-        assert!(index < 2usize);
+        ::core::assert!(index < 2usize);
         self.raw_value = {
             let effective_index = 4usize + index * 4usize;
             (self.raw_value & !(((1u64 << 4usize) - 1u64) << effective_index)) | ((field_value.value() as u64) << effective_index)
@@ -78,12 +79,12 @@ impl Arrays {
     }
     #[inline]
     pub const fn bytes(&self, index: usize) -> u8 {
-        assert!(index < 2usize);
+        ::core::assert!(index < 2usize);
         ((((self.raw_value >> (12usize + index * 10usize)) & ((1u64 << 8usize) - 1u64)) << 0usize)) as u8
     }
     #[inline]
     pub const fn with_bytes(&self, index: usize, field_value: u8) -> Self {
-        assert!(index < 2usize);
+        ::core::assert!(index < 2usize);
         Self {
             raw_value: {
                 let effective_index = 12usize + index * 10usize;
@@ -93,7 +94,7 @@ impl Arrays {
     }
     #[inline]
     pub fn set_bytes(&mut self, index: usize, field_value: u8) {
-        assert!(index < 2usize);
+        ::core::assert!(index < 2usize);
         self.raw_value = {
             let effective_index = 12usize + index * 10usize;
             (self.raw_value & !(((1u64 << 8usize) - 1u64) << effective_index)) | ((field_value as u64) << effective_index)
@@ -101,13 +102,13 @@ impl Arrays {
     }
     #[inline]
     pub const fn modes(&self, index: usize) -> Mode {
-        assert!(index < 2usize);
+        ::core::assert!(index < 2usize);
         let extracted_bits = slimnum::u3::extract_u64(self.raw_value, 32usize + index * 3usize);
         Mode::new_with_raw_value(extracted_bits)
     }
     #[inline]
     pub const fn with_modes(&self, index: usize, field_value: Mode) -> Self {
-        assert!(index < 2usize);
+        ::core::assert!(index < 2usize);
         Self {
             raw_value: {
                 let effective_index = 32usize + index * 3usize;
@@ -117,7 +118,7 @@ impl Arrays {
     }
     #[inline]
     pub fn set_modes(&mut self, index: usize, field_value: Mode) {
-        assert!(index < 2usize);
+        ::core::assert!(index < 2usize);
         self.raw_value = {
             let effective_index = 32usize + index * 3usize;
             (self.raw_value & !(((1u64 << 3usize) - 1u64) << effective_index)) | ((field_value.raw_value().value() as u64) << effective_index)
@@ -125,7 +126,7 @@ impl Arrays {
     }
     #[inline]
     pub const fn levels(&self, index: usize) -> u2 {
-        assert!(index < 3usize);
+        ::core::assert!(index < 3usize);
         slimnum::u2::extract_u64(self.raw_value, 40usize + index * 2usize)
     }
 }

@@ -1,11 +1,12 @@
 // The core's expansion of the .rs file beside this one; BLESS=1 rewrites it.
 
-#[derive(Copy, Clone)]
+#[derive(::core::marker::Copy, ::core::clone::Clone)]
 #[repr(C)]
 struct Big {
     raw_value: u128,
 }
 impl Big {
+    #[doc = r" An instance with every bit zero"]
     pub const ZERO: Self = Self::new_with_raw_value(u127::new(0));
     #[doc = r" Returns the underlying raw value of this bitfield"]
     #[inline]
@@ -42,6 +43,7 @@ impl Big {
         self.raw_value = (self.raw_value & !(((1u128 << 127usize) - 1u128) << 0usize)) | ((field_value.value() as u128) << 0usize);
     }
 }
+#[doc = r" A builder that offers `build` once every writable field has been set"]
 struct PartialBig<const MASK: u128>(Big);
 impl PartialBig<0x0> {
     pub const fn with_value(&self, value: u127) -> PartialBig<0x7fffffffffffffffffffffffffffffff> {

@@ -1,17 +1,19 @@
 // The core's expansion of the .rs file beside this one; BLESS=1 rewrites it.
 
-#[derive(Copy, Clone)]
+#[derive(::core::marker::Copy, ::core::clone::Clone)]
 #[repr(C)]
 #[allow(dead_code)]
 pub struct Named {
     raw_value: u16,
 }
 impl Named {
+    #[doc = r" An instance with every bit zero"]
     pub const ZERO: Self = Self::new_with_raw_value(u12::new(0));
     const DEFAULT_RAW_VALUE: u12 = u12::new(0x1F);
     #[doc = "An instance that uses the default value 0x1F"]
     #[inline]
-    pub const DEFAULT: Self = Self::new_with_raw_value(Self::DEFAULT_RAW_VALUE);#[deprecated(note = "Use Named::Default (or Named::DEFAULT in const context) instead")]
+    pub const DEFAULT: Self = Self::new_with_raw_value(Self::DEFAULT_RAW_VALUE);#[doc = r" Returns the default value; deprecated in favour of `DEFAULT` and `Default`"]
+    #[deprecated(note = "Use Named::Default (or Named::DEFAULT in const context) instead")]
     pub const fn new() -> Self {
         Self::DEFAULT
     }
@@ -35,11 +37,12 @@ impl Named {
         PartialNamed(Named::DEFAULT)
     }
 }
-impl Default for Named {
+impl::core::default::Default for Named {
     fn default() -> Self {
         Self::DEFAULT
     }
 }
+#[doc = r" A builder that offers `build` once every writable field has been set"]
 pub struct PartialNamed<const MASK: u16>(Named);
 impl PartialNamed<0x0> {
     #[doc = r" Builds the bitfield from the values passed into this builder"]

@@ -1,16 +1,18 @@
 // The core's expansion of the .rs file beside this one; BLESS=1 rewrites it.
 
-#[derive(Copy, Clone)]
+#[derive(::core::marker::Copy, ::core::clone::Clone)]
 #[repr(C)]
 struct R {
     raw_value: u16,
 }
 impl R {
+    #[doc = r" An instance with every bit zero"]
     pub const ZERO: Self = Self::new_with_raw_value(0);
     const DEFAULT_RAW_VALUE: u16 = 7;
     #[doc = "An instance that uses the default value 7"]
     #[inline]
-    pub const DEFAULT: Self = Self::new_with_raw_value(Self::DEFAULT_RAW_VALUE);#[deprecated(note = "Use R::Default (or R::DEFAULT in const context) instead")]
+    pub const DEFAULT: Self = Self::new_with_raw_value(Self::DEFAULT_RAW_VALUE);#[doc = r" Returns the default value; deprecated in favour of `DEFAULT` and `Default`"]
+    #[deprecated(note = "Use R::Default (or R::DEFAULT in const context) instead")]
     pub const fn new() -> Self {
         Self::DEFAULT
     }
@@ -34,11 +36,12 @@ impl R {
         PartialR(R::DEFAULT)
     }
 }
-impl Default for R {
+impl::core::default::Default for R {
     fn default() -> Self {
         Self::DEFAULT
     }
 }
+#[doc = r" A builder that offers `build` once every writable field has been set"]
 struct PartialR<const MASK: u16>(R);
 impl PartialR<0x0> {
     #[doc = r" Builds the bitfield from the values passed into this builder"]

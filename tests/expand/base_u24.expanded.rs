@@ -1,16 +1,18 @@
 // The core's expansion of the .rs file beside this one; BLESS=1 rewrites it.
 
-#[derive(Copy, Clone)]
+#[derive(::core::marker::Copy, ::core::clone::Clone)]
 #[repr(C)]
 struct Color {
     raw_value: u32,
 }
 impl Color {
+    #[doc = r" An instance with every bit zero"]
     pub const ZERO: Self = Self::new_with_raw_value(u24::new(0));
     const DEFAULT_RAW_VALUE: u24 = u24::new(0x12_3456);
     #[doc = "An instance that uses the default value 0x12_3456"]
     #[inline]
-    pub const DEFAULT: Self = Self::new_with_raw_value(Self::DEFAULT_RAW_VALUE);#[deprecated(note = "Use Color::Default (or Color::DEFAULT in const context) instead")]
+    pub const DEFAULT: Self = Self::new_with_raw_value(Self::DEFAULT_RAW_VALUE);#[doc = r" Returns the default value; deprecated in favour of `DEFAULT` and `Default`"]
+    #[deprecated(note = "Use Color::Default (or Color::DEFAULT in const context) instead")]
     pub const fn new() -> Self {
         Self::DEFAULT
     }
@@ -76,11 +78,12 @@ impl Color {
         self.raw_value = (self.raw_value & !(((1u32 << 8usize) - 1u32) << 16usize)) | ((field_value as u32) << 16usize);
     }
 }
-impl Default for Color {
+impl::core::default::Default for Color {
     fn default() -> Self {
         Self::DEFAULT
     }
 }
+#[doc = r" A builder that offers `build` once every writable field has been set"]
 struct PartialColor<const MASK: u32>(Color);
 impl PartialColor<0x0> {
     pub const fn with_red(&self, value: u8) -> PartialColor<0xff> {

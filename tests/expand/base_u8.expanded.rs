@@ -1,6 +1,6 @@
 // The core's expansion of the .rs file beside this one; BLESS=1 rewrites it.
 
-#[derive(Copy, Clone)]
+#[derive(::core::marker::Copy, ::core::clone::Clone)]
 #[repr(C)]
 #[doc = " Flags"]
 #[allow(dead_code)]
@@ -8,6 +8,7 @@ pub(crate) struct G {
     raw_value: u8,
 }
 impl G {
+    #[doc = r" An instance with every bit zero"]
     pub const ZERO: Self = Self::new_with_raw_value(0);
     #[doc = r" Returns the underlying raw value of this bitfield"]
     #[inline]

@@ -1,6 +1,6 @@
 // The core's expansion of the .rs file beside this one; BLESS=1 rewrites it.
 
-#[derive(Copy, Clone)]
+#[derive(::core::marker::Copy, ::core::clone::Clone)]
 enum Mode {
     Off = 0,
     Low = 1,
@@ -18,15 +18,15 @@ impl Mode {
         slimnum::UInt::<u8, 2usize> ::new(self as u8)
     }
     #[doc = r" Creates a new instance of this bitfield with the given raw value."]
-    pub const fn new_with_raw_value(value: slimnum::UInt::<u8, 2usize>) -> Result<Self, u8> {
+    pub const fn new_with_raw_value(value: slimnum::UInt::<u8, 2usize>) -> ::core::result::Result<Self, u8> {
         match value.value() {
-            (0) => Ok(Self::Off),
-            (1) => Ok(Self::Low),
+            (0) => ::core::result::Result::Ok(Self::Off),
+            (1) => ::core::result::Result::Ok(Self::Low),
             #[cfg(test)]
             #[cfg(feature = "x")]
-            (2) => Ok(Self::High),
-            (3) => Ok(Self::Max),
-            value => Err(value)
+            (2) => ::core::result::Result::Ok(Self::High),
+            (3) => ::core::result::Result::Ok(Self::Max),
+            value => ::core::result::Result::Err(value)
         }
     }
 }

@@ -1,6 +1,6 @@
 // The core's expansion of the .rs file beside this one; BLESS=1 rewrites it.
 
-#[derive(Copy, Clone)]
+#[derive(::core::marker::Copy, ::core::clone::Clone)]
 #[doc = " Doc"]
 #[derive(Clone, Debug)]
 #[repr(u8)]
@@ -15,12 +15,12 @@ impl Mode {
         (self as u8)
     }
     #[doc = r" Creates a new instance of this bitfield with the given raw value."]
-    pub const fn new_with_raw_value(value: slimnum::u7) -> Result<Self, u8> {
+    pub const fn new_with_raw_value(value: slimnum::u7) -> ::core::result::Result<Self, u8> {
         match value {
-            (0b101) => Ok(Self::A),
-            (1_0) => Ok(Self::B),
-            (7u8) => Ok(Self::C),
-            value => Err(value)
+            (0b101) => ::core::result::Result::Ok(Self::A),
+            (1_0) => ::core::result::Result::Ok(Self::B),
+            (7u8) => ::core::result::Result::Ok(Self::C),
+            value => ::core::result::Result::Err(value)
         }
     }
 }

@@ -1,6 +1,6 @@
 // The core's expansion of the .rs file beside this one; BLESS=1 rewrites it.
 
-#[derive(Copy, Clone)]
+#[derive(::core::marker::Copy, ::core::clone::Clone)]
 enum Never {}
 impl Never {
     #[doc = r" Returns the underlying raw value of this bitfield."]
@@ -8,9 +8,9 @@ impl Never {
         (self as u16)
     }
     #[doc = r" Creates a new instance of this bitfield with the given raw value."]
-    pub const fn new_with_raw_value(value: u16) -> Result<Self, u16> {
+    pub const fn new_with_raw_value(value: u16) -> ::core::result::Result<Self, u16> {
         match value {
-            value => Err(value)
+            value => ::core::result::Result::Err(value)
         }
     }
 }

@@ -1,6 +1,6 @@
 // The core's expansion of the .rs file beside this one; BLESS=1 rewrites it.
 
-#[derive(Copy, Clone)]
+#[derive(::core::marker::Copy, ::core::clone::Clone)]
 #[derive(Debug, PartialEq)]
 pub enum Polarity {
     Low = 0,
@@ -16,7 +16,7 @@ impl Polarity {
         match value.value() {
             (0) => (Self::Low),
             (1) => (Self::High),
-            _ => unreachable!()
+            _ => ::core::unreachable!()
         }
     }
 }

@@ -1,6 +1,6 @@
 // The core's expansion of the .rs file beside this one; BLESS=1 rewrites it.
 
-#[derive(Copy, Clone)]
+#[derive(::core::marker::Copy, ::core::clone::Clone)]
 pub enum Mode {
     Off = 0,
     Low = 1,
@@ -19,7 +19,7 @@ impl Mode {
             (1) => (Self::Low),
             (2) => (Self::High),
             (3) => (Self::Max),
-            _ => unreachable!()
+            _ => ::core::unreachable!()
         }
     }
 }

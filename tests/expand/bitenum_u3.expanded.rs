@@ -1,6 +1,6 @@
 // The core's expansion of the .rs file beside this one; BLESS=1 rewrites it.
 
-#[derive(Copy, Clone)]
+#[derive(::core::marker::Copy, ::core::clone::Clone)]
 enum Mode {
     Off = 0,
     Max = 5
@@ -11,11 +11,11 @@ impl Mode {
         slimnum::UInt::<u8, 3usize> ::new(self as u8)
     }
     #[doc = r" Creates a new instance of this bitfield with the given raw value."]
-    pub const fn new_with_raw_value(value: slimnum::UInt::<u8, 3usize>) -> Result<Self, u8> {
+    pub const fn new_with_raw_value(value: slimnum::UInt::<u8, 3usize>) -> ::core::result::Result<Self, u8> {
         match value.value() {
-            (0) => Ok(Self::Off),
-            (5) => Ok(Self::Max),
-            value => Err(value)
+            (0) => ::core::result::Result::Ok(Self::Off),
+            (5) => ::core::result::Result::Ok(Self::Max),
+            value => ::core::result::Result::Err(value)
         }
     }
 }

@@ -1,6 +1,6 @@
 // The core's expansion of the .rs file beside this one; BLESS=1 rewrites it.
 
-#[derive(Copy, Clone)]
+#[derive(::core::marker::Copy, ::core::clone::Clone)]
 enum Big {
     Zero = 0,
     All = 0xFFFF_FFFF_FFFF_FFFF,
@@ -11,11 +11,11 @@ impl Big {
         (self as u64)
     }
     #[doc = r" Creates a new instance of this bitfield with the given raw value."]
-    pub const fn new_with_raw_value(value: u64) -> Result<Self, u64> {
+    pub const fn new_with_raw_value(value: u64) -> ::core::result::Result<Self, u64> {
         match value {
-            (0) => Ok(Self::Zero),
-            (0xFFFF_FFFF_FFFF_FFFF) => Ok(Self::All),
-            value => Err(value)
+            (0) => ::core::result::Result::Ok(Self::Zero),
+            (0xFFFF_FFFF_FFFF_FFFF) => ::core::result::Result::Ok(Self::All),
+            value => ::core::result::Result::Err(value)
         }
     }
 }

@@ -1,6 +1,6 @@
 // The core's expansion of the .rs file beside this one; BLESS=1 rewrites it.
 
-#[derive(Copy, Clone)]
+#[derive(::core::marker::Copy, ::core::clone::Clone)]
 enum Mode {
     Off = 0,
     Max = 0x10,
@@ -11,11 +11,11 @@ impl Mode {
         (self as u8)
     }
     #[doc = r" Creates a new instance of this bitfield with the given raw value."]
-    pub const fn new_with_raw_value(value: u8) -> Result<Self, u8> {
+    pub const fn new_with_raw_value(value: u8) -> ::core::result::Result<Self, u8> {
         match value {
-            (0) => Ok(Self::Off),
-            (0x10) => Ok(Self::Max),
-            value => Err(value)
+            (0) => ::core::result::Result::Ok(Self::Off),
+            (0x10) => ::core::result::Result::Ok(Self::Max),
+            value => ::core::result::Result::Err(value)
         }
     }
 }

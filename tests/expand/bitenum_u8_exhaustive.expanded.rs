@@ -1,6 +1,6 @@
 // The core's expansion of the .rs file beside this one; BLESS=1 rewrites it.
 
-#[derive(Copy, Clone)]
+#[derive(::core::marker::Copy, ::core::clone::Clone)]
 enum Byte {
     V0 = 0,
     V1 = 1,
@@ -523,7 +523,7 @@ impl Byte {
             (253) => (Self::V253),
             (254) => (Self::V254),
             (255) => (Self::V255),
-            _ => unreachable!()
+            _ => ::core::unreachable!()
         }
     }
 }

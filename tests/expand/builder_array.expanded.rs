@@ -1,11 +1,12 @@
 // The core's expansion of the .rs file beside this one; BLESS=1 rewrites it.
 
-#[derive(Copy, Clone)]
+#[derive(::core::marker::Copy, ::core::clone::Clone)]
 #[repr(C)]
 struct Pair {
     raw_value: u8,
 }
 impl Pair {
+    #[doc = r" An instance with every bit zero"]
     pub const ZERO: Self = Self::new_with_raw_value(0);
     #[doc = r" Returns the underlying raw value of this bitfield"]
     #[inline]
@@ -28,12 +29,12 @@ impl Pair {
     }
     #[inline]
     pub const fn nibbles(&self, index: usize) -> u4 {
-        assert!(index < 2usize);
+        ::core::assert!(index < 2usize);
         slimnum::u4::extract_u8(self.raw_value, 0usize + index * 4usize)
     }
     #[inline]
     pub const fn with_nibbles(&self, index: usize, field_value: u4) -> Self {
-        assert!(index < 2usize);
+        ::core::assert!(index < 2usize);
         Self {
             raw_value: {
                 let effective_index = 0usize + index * 4usize;
@@ -43,13 +44,14 @@ impl Pair {
     }
     #[inline]
     pub fn set_nibbles(&mut self, index: usize, field_value: u4) {
-        assert!(index < 2usize);
+        ::core::assert!(index < 2usize);
         self.raw_value = {
             let effective_index = 0usize + index * 4usize;
             (self.raw_value & !(((1u8 << 4usize) - 1u8) << effective_index)) | ((field_value.value() as u8) << effective_index)
         };
     }
 }
+#[doc = r" A builder that offers `build` once every writable field has been set"]
 struct PartialPair<const MASK: u8>(Pair);
 impl PartialPair<0x0> {
     pub const fn with_nibbles(&self, value: [u4; 2usize]) -> PartialPair<0xff> {

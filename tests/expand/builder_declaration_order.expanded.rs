@@ -1,11 +1,12 @@
 // The core's expansion of the .rs file beside this one; BLESS=1 rewrites it.
 
-#[derive(Copy, Clone)]
+#[derive(::core::marker::Copy, ::core::clone::Clone)]
 #[repr(C)]
 struct Status {
     raw_value: u8,
 }
 impl Status {
+    #[doc = r" An instance with every bit zero"]
     pub const ZERO: Self = Self::new_with_raw_value(0);
     #[doc = r" Returns the underlying raw value of this bitfield"]
     #[inline]
@@ -51,6 +52,7 @@ impl Status {
         self.raw_value = (self.raw_value & !(((1u8 << 4usize) - 1u8) << 0usize)) | ((field_value.value() as u8) << 0usize);
     }
 }
+#[doc = r" A builder that offers `build` once every writable field has been set"]
 struct PartialStatus<const MASK: u8>(Status);
 impl PartialStatus<0x0> {
     pub const fn with_high(&self, value: u4) -> PartialStatus<0xf0> {

@@ -1,16 +1,18 @@
 // The core's expansion of the .rs file beside this one; BLESS=1 rewrites it.
 
-#[derive(Copy, Clone)]
+#[derive(::core::marker::Copy, ::core::clone::Clone)]
 #[repr(C)]
 struct Fixed {
     raw_value: u8,
 }
 impl Fixed {
+    #[doc = r" An instance with every bit zero"]
     pub const ZERO: Self = Self::new_with_raw_value(0);
     const DEFAULT_RAW_VALUE: u8 = 7;
     #[doc = "An instance that uses the default value 7"]
     #[inline]
-    pub const DEFAULT: Self = Self::new_with_raw_value(Self::DEFAULT_RAW_VALUE);#[deprecated(note = "Use Fixed::Default (or Fixed::DEFAULT in const context) instead")]
+    pub const DEFAULT: Self = Self::new_with_raw_value(Self::DEFAULT_RAW_VALUE);#[doc = r" Returns the default value; deprecated in favour of `DEFAULT` and `Default`"]
+    #[deprecated(note = "Use Fixed::Default (or Fixed::DEFAULT in const context) instead")]
     pub const fn new() -> Self {
         Self::DEFAULT
     }
@@ -38,11 +40,12 @@ impl Fixed {
         self.raw_value as u8
     }
 }
-impl Default for Fixed {
+impl::core::default::Default for Fixed {
     fn default() -> Self {
         Self::DEFAULT
     }
 }
+#[doc = r" A builder that offers `build` once every writable field has been set"]
 struct PartialFixed<const MASK: u8>(Fixed);
 impl PartialFixed<0x0> {
     #[doc = r" Builds the bitfield from the values passed into this builder"]

@@ -1,11 +1,12 @@
 // The core's expansion of the .rs file beside this one; BLESS=1 rewrites it.
 
-#[derive(Copy, Clone)]
+#[derive(::core::marker::Copy, ::core::clone::Clone)]
 #[repr(C)]
 pub(super) struct S {
     raw_value: u16,
 }
 impl S {
+    #[doc = r" An instance with every bit zero"]
     pub const ZERO: Self = Self::new_with_raw_value(u12::new(0));
     #[doc = r" Returns the underlying raw value of this bitfield"]
     #[inline]
@@ -56,6 +57,7 @@ impl S {
         self.raw_value = (self.raw_value & !(((1u16 << 6usize) - 1u16) << 6usize)) | ((field_value.value() as u16) << 6usize);
     }
 }
+#[doc = r" A builder that offers `build` once every writable field has been set"]
 pub(super) struct PartialS<const MASK: u16>(S);
 impl PartialS<0x0> {
     pub const fn with_a(&self, value: u6) -> PartialS<0x3f> {

@@ -1,11 +1,12 @@
 // The core's expansion of the .rs file beside this one; BLESS=1 rewrites it.
 
-#[derive(Copy, Clone)]
+#[derive(::core::marker::Copy, ::core::clone::Clone)]
 #[repr(C)]
 struct Crossed {
     raw_value: u8,
 }
 impl Crossed {
+    #[doc = r" An instance with every bit zero"]
     pub const ZERO: Self = Self::new_with_raw_value(0);
     #[doc = r" Returns the underlying raw value of this bitfield"]
     #[inline]
@@ -24,12 +25,12 @@ impl Crossed {
     }
     #[inline]
     pub const fn a(&self, index: usize) -> u2 {
-        assert!(index < 2usize);
+        ::core::assert!(index < 2usize);
         slimnum::u2::extract_u8(((((self.raw_value >> (0usize + index * 2usize)) & ((1u8 << 1usize) - 1u8)) << 0usize) | (((self.raw_value >> (2usize + index * 2usize)) & ((1u8 << 1usize) - 1u8)) << 1usize)), 0)
     }
     #[inline]
     pub const fn with_a(&self, index: usize, field_value: u2) -> Self {
-        assert!(index < 2usize);
+        ::core::assert!(index < 2usize);
         Self {
             raw_value: {
                 let temp = field_value.value() as u8;
@@ -40,7 +41,7 @@ impl Crossed {
     }
     #[inline]
     pub fn set_a(&mut self, index: usize, field_value: u2) {
-        assert!(index < 2usize);
+        ::core::assert!(index < 2usize);
         self.raw_value = {
             let temp = field_value.value() as u8;
             const MASK: u8 = ((((1u8 << 1usize) - 1u8) << 0usize) | (((1u8 << 1usize) - 1u8) << 2usize));

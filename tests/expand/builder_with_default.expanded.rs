@@ -1,16 +1,18 @@
 // The core's expansion of the .rs file beside this one; BLESS=1 rewrites it.
 
-#[derive(Copy, Clone)]
+#[derive(::core::marker::Copy, ::core::clone::Clone)]
 #[repr(C)]
 struct Status {
     raw_value: u8,
 }
 impl Status {
+    #[doc = r" An instance with every bit zero"]
     pub const ZERO: Self = Self::new_with_raw_value(0);
     const DEFAULT_RAW_VALUE: u8 = 0;
     #[doc = "An instance that uses the default value 0"]
     #[inline]
-    pub const DEFAULT: Self = Self::new_with_raw_value(Self::DEFAULT_RAW_VALUE);#[deprecated(note = "Use Status::Default (or Status::DEFAULT in const context) instead")]
+    pub const DEFAULT: Self = Self::new_with_raw_value(Self::DEFAULT_RAW_VALUE);#[doc = r" Returns the default value; deprecated in favour of `DEFAULT` and `Default`"]
+    #[deprecated(note = "Use Status::Default (or Status::DEFAULT in const context) instead")]
     pub const fn new() -> Self {
         Self::DEFAULT
     }
@@ -48,11 +50,12 @@ impl Status {
         self.raw_value = (self.raw_value & !(((1u8 << 4usize) - 1u8) << 4usize)) | ((field_value.value() as u8) << 4usize);
     }
 }
-impl Default for Status {
+impl::core::default::Default for Status {
     fn default() -> Self {
         Self::DEFAULT
     }
 }
+#[doc = r" A builder that offers `build` once every writable field has been set"]
 struct PartialStatus<const MASK: u8>(Status);
 impl PartialStatus<0x0> {
     pub const fn with_high(&self, value: u4) -> PartialStatus<0xf0> {

@@ -1,11 +1,12 @@
 // The core's expansion of the .rs file beside this one; BLESS=1 rewrites it.
 
-#[derive(Copy, Clone)]
+#[derive(::core::marker::Copy, ::core::clone::Clone)]
 #[repr(C)]
 struct Typed {
     raw_value: u32,
 }
 impl Typed {
+    #[doc = r" An instance with every bit zero"]
     pub const ZERO: Self = Self::new_with_raw_value(0);
     #[doc = r" Returns the underlying raw value of this bitfield"]
     #[inline]
@@ -68,7 +69,7 @@ impl Typed {
         self.raw_value = (self.raw_value & !(((1u32 << 1usize) - 1u32) << 11usize)) | ((field_value.raw_value().value() as u32) << 11usize);
     }
     #[inline]
-    pub const fn maybe(&self) -> Result<Mode, u8> {
+    pub const fn maybe(&self) -> ::core::result::Result<Mode, u8> {
         let extracted_bits = slimnum::u3::extract_u32(self.raw_value, 12usize);
         Mode::new_with_raw_value(extracted_bits)
     }
@@ -122,6 +123,7 @@ impl Typed {
 // span  Polarity  @11:15
 // span  Polarity  @11:15
 // span  maybe  @13:5
+// span  Mode  @13:19
 // span  Mode  @13:19
 // span  Mode  @13:19
 // span  Mode  @13:19

@@ -1,11 +1,12 @@
 // The core's expansion of the .rs file beside this one; BLESS=1 rewrites it.
 
-#[derive(Copy, Clone)]
+#[derive(::core::marker::Copy, ::core::clone::Clone)]
 #[repr(C)]
 struct Swapped {
     raw_value: u8,
 }
 impl Swapped {
+    #[doc = r" An instance with every bit zero"]
     pub const ZERO: Self = Self::new_with_raw_value(0);
     #[doc = r" Returns the underlying raw value of this bitfield"]
     #[inline]
@@ -49,6 +50,7 @@ impl Swapped {
         };
     }
 }
+#[doc = r" A builder that offers `build` once every writable field has been set"]
 struct PartialSwapped<const MASK: u8>(Swapped);
 impl PartialSwapped<0x0> {
     pub const fn with_a(&self, value: u8) -> PartialSwapped<0xff> {

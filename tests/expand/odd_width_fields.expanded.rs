@@ -1,11 +1,12 @@
 // The core's expansion of the .rs file beside this one; BLESS=1 rewrites it.
 
-#[derive(Copy, Clone)]
+#[derive(::core::marker::Copy, ::core::clone::Clone)]
 #[repr(C)]
 struct Odd {
     raw_value: u16,
 }
 impl Odd {
+    #[doc = r" An instance with every bit zero"]
     pub const ZERO: Self = Self::new_with_raw_value(0);
     #[doc = r" Returns the underlying raw value of this bitfield"]
     #[inline]
@@ -69,6 +70,7 @@ impl Odd {
         self.raw_value = (self.raw_value & !(((1u16 << 10usize) - 1u16) << 6usize)) | ((field_value.value() as u16) << 6usize);
     }
 }
+#[doc = r" A builder that offers `build` once every writable field has been set"]
 struct PartialOdd<const MASK: u16>(Odd);
 impl PartialOdd<0x0> {
     pub const fn with_five(&self, value: u5) -> PartialOdd<0x1f> {

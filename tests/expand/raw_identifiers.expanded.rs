@@ -1,11 +1,12 @@
 // The core's expansion of the .rs file beside this one; BLESS=1 rewrites it.
 
-#[derive(Copy, Clone)]
+#[derive(::core::marker::Copy, ::core::clone::Clone)]
 #[repr(C)]
 struct r#Type {
     raw_value: u8,
 }
 impl r#Type {
+    #[doc = r" An instance with every bit zero"]
     pub const ZERO: Self = Self::new_with_raw_value(0);
     #[doc = r" Returns the underlying raw value of this bitfield"]
     #[inline]
@@ -44,6 +45,7 @@ impl r#Type {
         self.raw_value = field_value as u8;
     }
 }
+#[doc = r" A builder that offers `build` once every writable field has been set"]
 struct PartialType<const MASK: u8>(r#Type);
 impl PartialType<0x0> {
     #[doc = " The kind."]

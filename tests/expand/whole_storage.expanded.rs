@@ -1,11 +1,12 @@
 // The core's expansion of the .rs file beside this one; BLESS=1 rewrites it.
 
-#[derive(Copy, Clone)]
+#[derive(::core::marker::Copy, ::core::clone::Clone)]
 #[repr(C)]
 struct Word {
     raw_value: u32,
 }
 impl Word {
+    #[doc = r" An instance with every bit zero"]
     pub const ZERO: Self = Self::new_with_raw_value(0);
     #[doc = r" Returns the underlying raw value of this bitfield"]
     #[inline]
@@ -41,6 +42,7 @@ impl Word {
         self.raw_value = field_value as u32;
     }
 }
+#[doc = r" A builder that offers `build` once every writable field has been set"]
 struct PartialWord<const MASK: u32>(Word);
 impl PartialWord<0x0> {
     pub const fn with_all(&self, value: u32) -> PartialWord<0xffffffff> {

@@ -1,11 +1,12 @@
 // The core's expansion of the .rs file beside this one; BLESS=1 rewrites it.
 
-#[derive(Copy, Clone)]
+#[derive(::core::marker::Copy, ::core::clone::Clone)]
 #[repr(C)]
 struct Wide {
     raw_value: u128,
 }
 impl Wide {
+    #[doc = r" An instance with every bit zero"]
     pub const ZERO: Self = Self::new_with_raw_value(0);
     #[doc = r" Returns the underlying raw value of this bitfield"]
     #[inline]
@@ -41,6 +42,7 @@ impl Wide {
         self.raw_value = field_value as u128 as u128;
     }
 }
+#[doc = r" A builder that offers `build` once every writable field has been set"]
 struct PartialWide<const MASK: u128>(Wide);
 impl PartialWide<0x0> {
     pub const fn with_value(&self, value: i128) -> PartialWide<0xffffffffffffffffffffffffffffffff> {
