@@ -1,5 +1,8 @@
 #include "bit_size.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string>
 #include <utility>
 
 #include "platform/quote.h"
@@ -11,6 +14,9 @@ using platform::TokenStream;
 using platform::TokenTree;
 
 namespace {
+
+// A bitenum is stored in at most a `u64`.
+constexpr size_t kMaxStorage = 64;
 
 constexpr const char* kInvalidStorageSize =
     "The specified storage size is invalid, valid is in range 1..=64";
@@ -25,6 +31,31 @@ Result<TokenStream> slimnum_type(const TokenTree& base, size_t width) {
 
 }  // namespace
 
+bool is_plain_width(size_t bits) {
+  return std::ranges::find(kPlainWidths, bits) != std::end(kPlainWidths);
+}
+
+std::optional<size_t> storage_width(size_t bits) {
+  for (size_t width : kPlainWidths) {
+    if (bits <= width) return width;
+  }
+  return std::nullopt;
+}
+
+std::string unsigned_name(size_t bits) { return "u" + std::to_string(bits); }
+
+platform::Type unsigned_type(size_t bits) {
+  TokenTree ident = platform::make_ident(unsigned_name(bits));
+  platform::Type type;
+  type.kind = platform::Type::Kind::Path;
+  type.tokens = TokenStream{ident};
+  type.path.tokens = type.tokens;
+  platform::PathSegment segment;
+  segment.ident = std::move(ident);
+  type.path.segments.push_back(std::move(segment));
+  return type;
+}
+
 bool is_single_ident(const platform::Path& path) {
   return !path.leading_colon && path.segments.size() == 1 &&
          path.segments[0].arguments.kind ==
@@ -35,24 +66,15 @@ Result<TokenTree> Bits::base_type() const {
   // An identifier holds one span, so it takes the path's first; the error
   // underlines the whole path.
   platform::Span span = platform::first_span(path.tokens);
-  const char* name = nullptr;
-  if (width >= 1 && width <= 8) {
-    name = "u8";
-  } else if (width >= 9 && width <= 16) {
-    name = "u16";
-  } else if (width >= 17 && width <= 32) {
-    name = "u32";
-  } else if (width >= 33 && width <= 64) {
-    name = "u64";
-  }
-  if (name == nullptr) {
+  std::optional<size_t> storage = storage_width(width);
+  if (width == 0 || !storage || *storage > kMaxStorage) {
     return platform::error_spanned(path.tokens, kInvalidStorageSize);
   }
-  return platform::make_ident(name, span);
+  return platform::make_ident(unsigned_name(*storage), span);
 }
 
 bool Bits::is_slimnum() const {
-  bool regular = width == 8 || width == 16 || width == 32 || width == 64;
+  bool regular = width <= kMaxStorage && is_plain_width(width);
   return is_single_ident(path) && !regular;
 }
 

@@ -1,6 +1,9 @@
-// The storage type of a `bitenum` enum and the pieces of generated code it
-// turns into: the plain integer that holds the raw value, the raw value's
-// type as the generated code names it, and the conversions between the two.
+// The width model of both attributes: which widths the plain unsigned
+// integers have, which of them stores a given number of bits, and their
+// names. Then the storage type of a `bitenum` enum and the pieces of
+// generated code it turns into: the plain integer that holds the raw value,
+// the raw value's type as the generated code names it, and the conversions
+// between the two.
 //
 // A storage type written as one bare identifier with an odd width (`u3`,
 // `u12`) is expressed with `slimnum::UInt`; any other form (`u8`,
@@ -10,12 +13,29 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 
 #include "platform/error.h"
 #include "platform/syntax.h"
 #include "platform/token_tree.h"
 
 namespace bit_size {
+
+// ---------------------------------------------------------------- widths
+
+// The widths of the plain unsigned integers, narrowest first.
+inline constexpr size_t kPlainWidths[] = {8, 16, 32, 64, 128};
+
+// 8, 16, 32, 64 or 128.
+bool is_plain_width(size_t bits);
+// The smallest plain width that holds `bits` (8 for 0); none above 128.
+std::optional<size_t> storage_width(size_t bits);
+// "u" followed by `bits` in decimal: "u16", "u12".
+std::string unsigned_name(size_t bits);
+// The path type `uN` of one identifier with the call-site span.
+platform::Type unsigned_type(size_t bits);
+
+// ---------------------------------------------------------------- bitenum
 
 struct Bits {
   // As written in the attribute; the last segment is `u` and digits.

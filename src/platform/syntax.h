@@ -377,4 +377,10 @@ Status parse_argument_list(
 // does not fit in 128 bits.
 std::optional<u128> int_literal_value(const TokenTree& lit);
 
+// The value of decimal digits and nothing else (leading zeros allowed, no
+// sign, no `_`, no suffix); none when `text` is empty, holds any other
+// character, or does not fit a size. Literals and type names (`u12`) that
+// must be plain decimal numbers are read with it.
+std::optional<size_t> parse_decimal(std::string_view text);
+
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include "platform/syntax.h"
 
 #include <array>
+#include <limits>
 #include <utility>
 
 #include "platform/syntax_internal.h"
@@ -435,6 +436,45 @@ Result<std::vector<Expr>> parse_array_expr(const TokenTree& tree) {
 
 // ---------------------------------------------------------------- literals
 
+namespace {
+
+// The run of digits of `radix` at the start of `text`, read up to the
+// first character that is no such digit (nor, with `underscores`, an `_`).
+struct DigitRun {
+  u128 value = 0;
+  size_t end = 0;     // where the run stops
+  size_t digits = 0;  // digits read, underscores not counted
+  bool overflow = false;  // the value does not fit in 128 bits
+};
+
+DigitRun read_digits(std::string_view text, unsigned radix, bool underscores) {
+  DigitRun run;
+  for (; run.end < text.size(); ++run.end) {
+    char c = text[run.end];
+    if (c == '_' && underscores) continue;
+    unsigned digit;
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<unsigned>(c - '0');
+    } else if (c >= 'a' && c <= 'f') {
+      digit = static_cast<unsigned>(c - 'a' + 10);
+    } else if (c >= 'A' && c <= 'F') {
+      digit = static_cast<unsigned>(c - 'A' + 10);
+    } else {
+      break;
+    }
+    if (digit >= radix) break;
+    if (run.value > (~u128{0} - digit) / radix) {
+      run.overflow = true;
+      break;
+    }
+    run.value = run.value * radix + digit;
+    ++run.digits;
+  }
+  return run;
+}
+
+}  // namespace
+
 std::optional<u128> int_literal_value(const TokenTree& lit) {
   if (!lit.is_literal()) return std::nullopt;
   std::string_view text = lit.text;
@@ -449,37 +489,26 @@ std::optional<u128> int_literal_value(const TokenTree& lit) {
     }
     if (radix != 10) text.remove_prefix(2);
   }
-  u128 value = 0;
-  bool any_digit = false;
-  size_t i = 0;
-  for (; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '_') continue;
-    unsigned digit;
-    if (c >= '0' && c <= '9') {
-      digit = static_cast<unsigned>(c - '0');
-    } else if (c >= 'a' && c <= 'f') {
-      digit = static_cast<unsigned>(c - 'a' + 10);
-    } else if (c >= 'A' && c <= 'F') {
-      digit = static_cast<unsigned>(c - 'A' + 10);
-    } else {
-      break;
-    }
-    if (digit >= radix) break;
-    if (value > (~u128{0} - digit) / radix) return std::nullopt;
-    value = value * radix + digit;
-    any_digit = true;
-  }
-  if (!any_digit) return std::nullopt;
-  std::string_view suffix = text.substr(i);
-  if (suffix.empty()) return value;
+  DigitRun run = read_digits(text, radix, /*underscores=*/true);
+  if (run.overflow || run.digits == 0) return std::nullopt;
+  std::string_view suffix = text.substr(run.end);
+  if (suffix.empty()) return run.value;
   static constexpr std::array<std::string_view, 12> kSuffixes = {
       "u8", "u16", "u32", "u64", "u128", "usize",
       "i8", "i16", "i32", "i64", "i128", "isize"};
   for (std::string_view s : kSuffixes) {
-    if (s == suffix) return value;
+    if (s == suffix) return run.value;
   }
   return std::nullopt;
+}
+
+std::optional<size_t> parse_decimal(std::string_view text) {
+  DigitRun run = read_digits(text, 10, /*underscores=*/false);
+  if (run.overflow || run.digits == 0 || run.end != text.size() ||
+      run.value > std::numeric_limits<size_t>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<size_t>(run.value);
 }
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <limits>
+#include <optional>
 #include <string>
 
 #include "bit_size.h"
@@ -36,6 +38,37 @@ struct Outcome {
   const char* qualified;     // "" with the error
   const char* constructor;   // "" when absent (or with the error)
 };
+
+// The widths both attributes share: the plain integers and which of them
+// stores a number of bits.
+TEST(BitSizeWidths, PlainWidthsAndTheStorageOfABitCount) {
+  const struct {
+    size_t bits;
+    std::optional<size_t> storage;
+    bool plain;
+  } rows[] = {
+      {0, 8, false},    {1, 8, false},     {8, 8, true},      {9, 16, false},
+      {16, 16, true},   {17, 32, false},   {32, 32, true},    {33, 64, false},
+      {64, 64, true},   {65, 128, false},  {127, 128, false}, {128, 128, true},
+      {129, std::nullopt, false},
+      {std::numeric_limits<size_t>::max(), std::nullopt, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.bits);
+    EXPECT_EQ(bit_size::storage_width(row.bits), row.storage);
+    EXPECT_EQ(bit_size::is_plain_width(row.bits), row.plain);
+  }
+}
+
+TEST(BitSizeWidths, UnsignedTypeIsOneIdentifierAtTheCallSite) {
+  EXPECT_EQ(bit_size::unsigned_name(12), "u12");
+  platform::Type type = bit_size::unsigned_type(16);
+  EXPECT_EQ(type.kind, platform::Type::Kind::Path);
+  EXPECT_TRUE(type.path.is_ident("u16"));
+  ASSERT_TRUE(tokens_equal(type.tokens, "u16"));
+  EXPECT_EQ(type.tokens.front().span, platform::call_site);
+  EXPECT_TRUE(tokens_equal(type.path.tokens, "u16"));
+}
 
 TEST(BitSizeOutcomes, TypicalStorageArguments) {
   const Outcome rows[] = {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -452,6 +455,37 @@ TEST(SyntaxExpr, IntLiteralValues) {
     EXPECT_EQ(int_literal_value(make_literal(c.text)), c.value);
   }
   EXPECT_EQ(int_literal_value(make_ident("x5")), std::nullopt);
+}
+
+TEST(SyntaxLiteral, PlainDecimalNumbers) {
+  constexpr size_t max = std::numeric_limits<size_t>::max();
+  const std::string max_text = std::to_string(max);
+  struct Case {
+    std::string text;
+    std::optional<size_t> value;
+  };
+  const Case cases[] = {
+      {"0", 0},
+      {"7", 7},
+      {"007", 7},
+      {"127", 127},
+      {max_text, max},
+      {max_text + "0", std::nullopt},
+      {"", std::nullopt},
+      {"+7", std::nullopt},
+      {"-7", std::nullopt},
+      {"1_0", std::nullopt},
+      {"5usize", std::nullopt},
+      {"0x10", std::nullopt},
+      {"1.5", std::nullopt},
+      {" 7", std::nullopt},
+      {"7 ", std::nullopt},
+      {"a", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(platform::parse_decimal(c.text), c.value);
+  }
 }
 
 // ---------------------------------------------------------------- attributes
