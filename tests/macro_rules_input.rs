@@ -59,3 +59,28 @@ fn private_struct_from_a_macro_has_working_accessors() {
         (u4::new(0x0), 0x00)
     );
 }
+
+// A base data type passed as `$base:ty` and an array length passed as
+// `$count:expr` arrive in invisible groups; they read as the type and the
+// number inside.
+macro_rules! lanes_struct {
+    ($name:ident, $base:ty, $count:expr) => {
+        #[bitweave::bitfield($base)]
+        struct $name {
+            #[bits(0..=3, rw)]
+            lanes: [u4; $count],
+        }
+    };
+}
+
+lanes_struct!(Lanes, u16, 4);
+
+#[test]
+fn base_type_and_array_length_from_fragments() {
+    let value = Lanes::new_with_raw_value(0x4321);
+    let raw: u16 = value.raw_value();
+    assert_eq!(raw, 0x4321);
+    assert_eq!(value.lanes(0), u4::new(0x1));
+    assert_eq!(value.lanes(3), u4::new(0x4));
+    assert_eq!(value.with_lanes(2, u4::new(0xA)).raw_value(), 0x4A21);
+}

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "bit_size.h"
 #include "platform/quote.h"
 
 namespace bitfield::codegen {
@@ -128,16 +129,22 @@ Result<TokenStream> extracted_bits(const TokenTree& one,
                                                {"raw", field.raw_type_tokens}});
   }
 
-  std::string function = "slimnum::u" + std::to_string(number_of_bits) +
-                         "::extract_u" +
-                         std::to_string(base_data_size.built_in_size);
+  // slimnum's odd type of the field's width, read out of the storage:
+  // `slimnum::u3::extract_u16(…)`.
+  TokenStream odd = platform::ident_tokens(bit_size::unsigned_name(number_of_bits));
+  TokenStream extract = platform::ident_tokens(
+      "extract_" + bit_size::unsigned_name(base_data_size.built_in_size));
   if (field.bit_ranges.size() == 1) {
     return platform::quote(
-        function + "(self.raw_value, $start $offset)",
-        {{"start", platform::usize_literal(first.start)}, {"offset", offset}});
+        "slimnum::$odd::$extract(self.raw_value, $start $offset)",
+        {{"odd", odd},
+         {"extract", extract},
+         {"start", platform::usize_literal(first.start)},
+         {"offset", offset}});
   }
   ASSIGN_OR_RETURN(TokenStream packed, getter_packed(field, offset, one));
-  return platform::quote(function + "($packed, 0)", {{"packed", packed}});
+  return platform::quote("slimnum::$odd::$extract($packed, 0)",
+                         {{"odd", odd}, {"extract", extract}, {"packed", packed}});
 }
 
 // ---------------------------------------------------------------- writes
@@ -178,6 +185,29 @@ Result<TokenStream> setter_new_bits(const TokenTree& one,
   return or_of(std::move(pieces));
 }
 
+// The one range of a field written at `shift`, the position of its lowest
+// bit: a bool sets or clears its bit, any other value replaces the range.
+Result<TokenStream> single_range_update(bool is_bool, const TokenStream& shift,
+                                        const TokenStream& one,
+                                        const TokenStream& len,
+                                        const TokenStream& value_expression,
+                                        const platform::Type& base) {
+  if (is_bool) {
+    return platform::quote(
+        "if $value { self.raw_value | ($one << $shift) } "
+        "else { self.raw_value & !($one << $shift) }",
+        {{"value", value_expression}, {"one", one}, {"shift", shift}});
+  }
+  return platform::quote(
+      "(self.raw_value & !((($one << $len) - $one) << $shift)) | "
+      "(($value as $base) << $shift)",
+      {{"one", one},
+       {"len", len},
+       {"shift", shift},
+       {"value", value_expression},
+       {"base", base.tokens}});
+}
+
 Result<TokenStream> setter_new_raw_value(const TokenTree& one,
                                          const TokenStream& value_expression,
                                          const FieldDefinition& field,
@@ -186,33 +216,22 @@ Result<TokenStream> setter_new_raw_value(const TokenTree& one,
   if (field.bit_ranges.empty()) return internal_error("field without bits");
   const BitRange& first = field.bit_ranges.front();
   bool is_bool = field.int_width && *field.int_width == 0;
+  bool single_range = is_bool || field.bit_ranges.size() == 1;
   TokenStream one_tokens = tokens_of(one);
   TokenStream start = platform::usize_literal(first.start);
   TokenStream len = platform::usize_literal(range_length(first));
 
   if (field.array) {
     TokenStream stride = platform::usize_literal(field.array->stride);
-    if (is_bool) {
+    if (single_range) {
+      // Element `index` begins at `effective_index`.
+      ASSIGN_OR_RETURN(
+          TokenStream update,
+          single_range_update(is_bool, platform::ident_tokens("effective_index"),
+                              one_tokens, len, value_expression, base));
       return platform::quote(
-          "{ let effective_index = $start + index * $stride; "
-          "if $value { self.raw_value | ($one << effective_index) } "
-          "else { self.raw_value & !($one << effective_index) } }",
-          {{"start", start},
-           {"stride", stride},
-           {"value", value_expression},
-           {"one", one_tokens}});
-    }
-    if (field.bit_ranges.size() == 1) {
-      return platform::quote(
-          "{ let effective_index = $start + index * $stride; "
-          "(self.raw_value & !((($one << $len) - $one) << effective_index)) | "
-          "(($value as $base) << effective_index) }",
-          {{"start", start},
-           {"stride", stride},
-           {"one", one_tokens},
-           {"len", len},
-           {"value", value_expression},
-           {"base", base.tokens}});
+          "{ let effective_index = $start + index * $stride; $update }",
+          {{"start", start}, {"stride", stride}, {"update", update}});
     }
     ASSIGN_OR_RETURN(TokenStream mask, setter_mask(one, field));
     ASSIGN_OR_RETURN(TokenStream new_bits, setter_new_bits(one, field));
@@ -227,26 +246,14 @@ Result<TokenStream> setter_new_raw_value(const TokenTree& one,
          {"new_bits", new_bits}});
   }
 
-  if (is_bool) {
-    return platform::quote(
-        "if $value { self.raw_value | ($one << $start) } "
-        "else { self.raw_value & !($one << $start) }",
-        {{"value", value_expression}, {"one", one_tokens}, {"start", start}});
-  }
-  if (field.bit_ranges.size() == 1) {
-    if (range_length(first) == base_data_size.built_in_size) {
+  if (single_range) {
+    if (!is_bool && range_length(first) == base_data_size.built_in_size) {
       if (first.start != 0) return whole_storage_offset_error(first.start);
       return platform::quote("$value as $base",
                              {{"value", value_expression}, {"base", base.tokens}});
     }
-    return platform::quote(
-        "(self.raw_value & !((($one << $len) - $one) << $start)) | "
-        "(($value as $base) << $start)",
-        {{"one", one_tokens},
-         {"len", len},
-         {"start", start},
-         {"value", value_expression},
-         {"base", base.tokens}});
+    return single_range_update(is_bool, start, one_tokens, len,
+                               value_expression, base);
   }
   ASSIGN_OR_RETURN(TokenStream mask, setter_mask(one, field));
   ASSIGN_OR_RETURN(TokenStream new_bits, setter_new_bits(one, field));
@@ -434,15 +441,15 @@ Result<TokenStream> doc_attribute(std::string_view text) {
 Result<std::vector<TokenStream>> generate(
     const std::vector<FieldDefinition>& fields, BaseDataSize base_data_size,
     const platform::Type& internal_base_data_type) {
-  Result<TokenTree> one = platform::parse_int_literal_text(
-      "1u" + std::to_string(base_data_size.built_in_size));
-  if (!one) return platform::abort_error("bitfield!: Error parsing one literal");
+  // The masks' 1, of the storage type: `1u16`.
+  const TokenTree one = platform::make_literal(
+      "1" + bit_size::unsigned_name(base_data_size.built_in_size));
 
   std::vector<TokenStream> accessors;
   accessors.reserve(fields.size());
   for (const FieldDefinition& field : fields) {
     ASSIGN_OR_RETURN(TokenStream stream,
-                     field_accessors(*one, base_data_size,
+                     field_accessors(one, base_data_size,
                                      internal_base_data_type, field));
     accessors.push_back(std::move(stream));
   }
@@ -454,7 +461,7 @@ bool ranges_have_self_overlap(const std::vector<BitRange>& ranges,
   return !copies_mask(ranges, stride, count).has_value();
 }
 
-Result<Builder> make_builder(const TokenTree& struct_name, bool has_default,
+Result<BuilderParts> make_builder(const TokenTree& struct_name, bool has_default,
                              const platform::Visibility& visibility,
                              const platform::Type& internal_base_data_type,
                              const TokenTree& base_data_type,
@@ -471,12 +478,12 @@ Result<Builder> make_builder(const TokenTree& struct_name, bool has_default,
   }
   TokenStream builder_name = tokens_of(*parsed_name);
   TokenStream name = tokens_of(struct_name);
-  const Builder no_builder;
+  const BuilderParts no_builder;
 
   u128 written = 0;
   ASSIGN_OR_RETURN(TokenStream current_mask, mask_literal(0));
 
-  Builder result;
+  BuilderParts result;
   ASSIGN_OR_RETURN(
       TokenStream declaration_doc,
       doc_attribute(" A builder that offers `build` once every writable field "

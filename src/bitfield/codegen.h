@@ -4,8 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "bitfield/mod.h"
-#include "bitfield/parsing.h"
+#include "bitfield/field_definition.h"
 #include "platform/error.h"
 #include "platform/int128.h"
 #include "platform/syntax.h"
@@ -19,12 +18,15 @@ platform::Result<std::vector<platform::TokenStream>> generate(
     const std::vector<FieldDefinition>& fields, BaseDataSize base_data_size,
     const platform::Type& internal_base_data_type);
 
-struct Builder {
-  platform::TokenStream builder_fn;               // empty: no builder
+// What `make_builder` gives: the `builder()` function for the struct's
+// impl and the builder's items after it; both empty when no builder can be
+// made.
+struct BuilderParts {
+  platform::TokenStream builder_fn;
   std::vector<platform::TokenStream> builder_items;
 };
 
-platform::Result<Builder> make_builder(
+platform::Result<BuilderParts> make_builder(
     const platform::TokenTree& struct_name, bool has_default,
     const platform::Visibility& visibility,
     const platform::Type& internal_base_data_type,

@@ -2,13 +2,13 @@
 // skeleton around the raw value, and the names of the setters.
 #include "bitfield/mod.h"
 
-#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "bitfield/codegen.h"
 #include "bitfield/parsing.h"
+#include "bit_size.h"
 #include "platform/quote.h"
 #include "platform/syntax.h"
 
@@ -20,41 +20,28 @@ using platform::TokenStream;
 using platform::TokenTree;
 
 Result<BaseDataSize> BaseDataSize::make(size_t size) {
-  size_t built_in_size = size <= 8    ? 8
-                         : size <= 16 ? 16
-                         : size <= 32 ? 32
-                         : size <= 64 ? 64
-                                      : 128;
-  if (size > built_in_size) {
+  std::optional<size_t> built_in_size = bit_size::storage_width(size);
+  if (!built_in_size.has_value()) {
     return platform::abort_error("assertion failed: size <= built_in_size");
   }
-  return BaseDataSize{.built_in_size = built_in_size, .size = size};
+  return BaseDataSize{.built_in_size = *built_in_size, .size = size};
 }
 
 bool is_int_size_regular_type(size_t width) {
-  return width == 0 || width == 8 || width == 16 || width == 32 ||
-         width == 64 || width == 128;
+  return width == 0 || bit_size::is_plain_width(width);
 }
 
 std::optional<size_t> parse_slimnum_type(std::string_view text) {
-  if (text.empty() || text[0] != 'u' || text.size() < 2) return std::nullopt;
+  if (!text.starts_with('u')) return std::nullopt;
   std::string_view digits = text.substr(1);
   // Reads like an unsigned `from_str`: one optional '+', then digits only.
-  if (digits[0] == '+') digits.remove_prefix(1);
-  if (digits.empty()) return std::nullopt;
-  size_t value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    size_t digit = static_cast<size_t>(c - '0');
-    if (value > (std::numeric_limits<size_t>::max() - digit) / 10) {
-      return std::nullopt;
-    }
-    value = value * 10 + digit;
-  }
-  if (value < 1 || value > 127 || is_int_size_regular_type(value)) {
+  if (digits.starts_with('+')) digits.remove_prefix(1);
+  std::optional<size_t> width = platform::parse_decimal(digits);
+  if (!width.has_value() || *width < 1 || *width > 127 ||
+      is_int_size_regular_type(*width)) {
     return std::nullopt;
   }
-  return value;
+  return width;
 }
 
 namespace {
@@ -135,10 +122,10 @@ Result<std::optional<TokenTree>> read_arguments(const TokenStream& args) {
               handle_next_expected(pending_default, default_value, tree));
           break;
         }
-        std::string text = platform::to_string(tree);
-        if (text != "default") {
+        if (!tree.is_ident("default")) {
           return platform::abort_error("bitfield!: Unexpected argument " +
-                                       text + ". Supported: 'default'");
+                                       platform::to_string(tree) +
+                                       ". Supported: 'default'");
         }
         if (default_value.has_value()) {
           return platform::abort_error(
@@ -152,33 +139,37 @@ Result<std::optional<TokenTree>> read_arguments(const TokenStream& args) {
   return default_value;
 }
 
+// The name of a tree that prints as one plain word: a non-raw identifier,
+// also inside invisible delimiters (a type passed through `macro_rules!`),
+// which print as nothing.
+std::optional<std::string_view> printed_word(const TokenTree& tree) {
+  const TokenTree* inner = &tree;
+  while (inner->is_group() && inner->delimiter == platform::Delimiter::None &&
+         inner->stream.size() == 1) {
+    inner = &inner->stream.front();
+  }
+  if (!inner->is_ident() || inner->raw) return std::nullopt;
+  return inner->text;
+}
+
+// The base data type's widths, judged by its printed text: the name of a
+// plain unsigned integer, else an odd width of slimnum.
 Result<BaseDataSize> base_data_size_of(const TokenTree& base_data_type) {
-  std::string text = platform::to_string(base_data_type);
-  if (text == "u8") return BaseDataSize::make(8);
-  if (text == "u16") return BaseDataSize::make(16);
-  if (text == "u32") return BaseDataSize::make(32);
-  if (text == "u64") return BaseDataSize::make(64);
-  if (text == "u128") return BaseDataSize::make(128);
-  if (std::optional<size_t> width = parse_slimnum_type(text)) {
-    return BaseDataSize::make(*width);
+  if (std::optional<std::string_view> name = printed_word(base_data_type)) {
+    for (size_t width : bit_size::kPlainWidths) {
+      if (*name == bit_size::unsigned_name(width)) {
+        return BaseDataSize::make(width);
+      }
+    }
+    if (std::optional<size_t> width = parse_slimnum_type(*name)) {
+      return BaseDataSize::make(*width);
+    }
   }
   return platform::error_spanned(
       TokenStream{base_data_type},
       "bitfield!: Supported values for base data type are u8, u16, u32, "
       "u64, u128. " +
-          text + " is invalid");
-}
-
-// The driver parses these texts itself; they are always well formed, so a
-// failure is a fault of the library.
-Result<platform::Type> internal_type(const std::string& text) {
-  Result<platform::Type> type = platform::parse_type_text(text);
-  if (!type.ok()) {
-    return platform::abort_error(
-        "called `Result::unwrap()` on an `Err` value: " +
-        type.error().message);
-  }
-  return type;
+          platform::to_string(base_data_type) + " is invalid");
 }
 
 struct DefaultItems {
@@ -226,69 +217,48 @@ Result<DefaultItems> make_default_items(const TokenTree& default_value,
   return DefaultItems{std::move(item_tokens), std::move(impl_tokens)};
 }
 
-}  // namespace
+// The three pieces of the skeleton that differ between a regular and an
+// odd base data type.
+struct BaseForms {
+  TokenStream zero;            // the argument of `new_with_raw_value` in ZERO
+  TokenStream raw_value_body;  // the body of `raw_value()`
+  TokenStream value_to_raw;    // the raw field's initialiser
+};
 
-Result<TokenStream> bitfield(const TokenStream& args, const TokenStream& item) {
-  if (args.empty()) {
-    return platform::abort_error(
-        "bitfield! No arguments given, but need at least base data type "
-        "(e.g. 'bitfield(u32)')");
+Result<BaseForms> make_base_forms(const TokenStream& base,
+                                  BaseDataSize base_data_size) {
+  BaseForms forms;
+  if (base_data_size.is_regular()) {
+    ASSIGN_OR_RETURN(forms.zero, platform::quote("0"));
+    ASSIGN_OR_RETURN(forms.raw_value_body, platform::quote("self.raw_value"));
+    ASSIGN_OR_RETURN(forms.value_to_raw, platform::quote("value"));
+    return forms;
   }
-  const TokenTree& base_data_type = args[0];
-  // The whole argument list is read before the base data type is judged,
-  // so an aborting argument wins over a bad base data type.
-  ASSIGN_OR_RETURN(std::optional<TokenTree> default_value,
-                   read_arguments(args));
-  ASSIGN_OR_RETURN(BaseDataSize base_data_size,
-                   base_data_size_of(base_data_type));
-  std::string built_in = std::to_string(base_data_size.built_in_size);
-  ASSIGN_OR_RETURN(platform::Type internal_base_data_type,
-                   internal_type("u" + built_in));
+  // slimnum's `extract_uN` of the storage width: `u12::extract_u16`.
+  TokenStream extract = platform::ident_tokens(
+      "extract_" + bit_size::unsigned_name(base_data_size.built_in_size));
+  ASSIGN_OR_RETURN(forms.zero,
+                   platform::quote("$base::new(0)", {{"base", base}}));
+  ASSIGN_OR_RETURN(forms.raw_value_body,
+                   platform::quote("$base::$extract(self.raw_value, 0)",
+                                   {{"base", base}, {"extract", extract}}));
+  ASSIGN_OR_RETURN(forms.value_to_raw, platform::quote("value.value()"));
+  return forms;
+}
 
-  ASSIGN_OR_RETURN(platform::Item parsed, platform::parse_item(item));
-  if (parsed.kind != platform::Item::Kind::Struct) {
-    return platform::abort_error("bitfield!: Must be used on struct");
-  }
-
-  ASSIGN_OR_RETURN(std::vector<FieldDefinition> field_definitions,
-                   parsing::parse(parsed.fields, base_data_size));
-  ASSIGN_OR_RETURN(std::vector<TokenStream> accessors,
-                   codegen::generate(field_definitions, base_data_size,
-                                     internal_base_data_type));
-
-  bool regular = base_data_size.is_regular();
+// Everything the output is assembled from, made by the driver's steps.
+struct Pieces {
+  TokenStream base;  // the base data type as written
+  platform::Type internal_base_data_type;
+  BaseForms forms;
   DefaultItems default_items;
-  if (default_value.has_value()) {
-    ASSIGN_OR_RETURN(default_items,
-                     make_default_items(*default_value, base_data_type,
-                                        parsed.ident, regular));
-  }
-  bool has_default = default_value.has_value();
-  ASSIGN_OR_RETURN(
-      codegen::Builder builder,
-      codegen::make_builder(parsed.ident, has_default, parsed.vis,
-                            internal_base_data_type, base_data_type,
-                            base_data_size, field_definitions));
+  codegen::BuilderParts builder;
+  std::vector<TokenStream> accessors;
+};
 
-  TokenStream base{base_data_type};
-  TokenStream zero;
-  TokenStream raw_value_body;
-  TokenStream value_to_raw;
-  if (regular) {
-    ASSIGN_OR_RETURN(zero, platform::quote("0"));
-    ASSIGN_OR_RETURN(raw_value_body, platform::quote("self.raw_value"));
-    ASSIGN_OR_RETURN(value_to_raw, platform::quote("value"));
-  } else {
-    ASSIGN_OR_RETURN(platform::Type extract,
-                     internal_type("extract_u" + built_in));
-    ASSIGN_OR_RETURN(zero, platform::quote("$base::new(0)", {{"base", base}}));
-    ASSIGN_OR_RETURN(raw_value_body,
-                     platform::quote("$base::$extract(self.raw_value, 0)",
-                                     {{"base", base},
-                                      {"extract", extract.tokens}}));
-    ASSIGN_OR_RETURN(value_to_raw, platform::quote("value.value()"));
-  }
-
+// The struct around its raw value, its impl with the accessors and the
+// builder function, `impl Default` and the builder's items.
+Result<TokenStream> assemble(const platform::Item& parsed, Pieces pieces) {
   TokenStream attributes;
   for (const platform::Attribute& attribute : parsed.attrs) {
     platform::append(attributes, attribute.tokens);
@@ -303,7 +273,7 @@ Result<TokenStream> bitfield(const TokenStream& args, const TokenStream& item) {
       {{"attributes", attributes},
        {"vis", parsed.vis.tokens},
        {"name", name},
-       {"internal", internal_base_data_type.tokens}});
+       {"internal", pieces.internal_base_data_type.tokens}});
   // The accessors are most of the output: they move into the impl body
   // rather than being copied through a placeholder.
   platform::Builder impl_body;
@@ -321,12 +291,12 @@ Result<TokenStream> bitfield(const TokenStream& args, const TokenStream& item) {
       {{"name", name},
        {"zero_doc",
         platform::raw_string_literal(" An instance with every bit zero")},
-       {"zero", zero},
-       {"default_items", default_items.items},
+       {"zero", pieces.forms.zero},
+       {"default_items", pieces.default_items.items},
        {"raw_doc", platform::raw_string_literal(
                        " Returns the underlying raw value of this bitfield")},
-       {"base", base},
-       {"raw_value_body", raw_value_body},
+       {"base", pieces.base},
+       {"raw_value_body", pieces.forms.raw_value_body},
        {"new_doc1",
         platform::raw_string_literal(
             " Creates a new instance of this bitfield with the given raw "
@@ -337,22 +307,71 @@ Result<TokenStream> bitfield(const TokenStream& args, const TokenStream& item) {
             " No checks are performed on the value, so it is possible to "
             "set bits that don't have any")},
        {"new_doc4", platform::raw_string_literal(" accessors specified.")},
-       {"value_to_raw", value_to_raw}});
+       {"value_to_raw", pieces.forms.value_to_raw}});
   ASSIGN_OR_RETURN(TokenStream impl_tokens, impl_body.take());
-  size_t impl_size = impl_tokens.size() + builder.builder_fn.size();
-  for (const TokenStream& accessor : accessors) impl_size += accessor.size();
+  size_t impl_size = impl_tokens.size() + pieces.builder.builder_fn.size();
+  for (const TokenStream& accessor : pieces.accessors) {
+    impl_size += accessor.size();
+  }
   impl_tokens.reserve(impl_size);
-  platform::append(impl_tokens, std::move(builder.builder_fn));
-  for (TokenStream& accessor : accessors) {
+  platform::append(impl_tokens, std::move(pieces.builder.builder_fn));
+  for (TokenStream& accessor : pieces.accessors) {
     platform::append(impl_tokens, std::move(accessor));
   }
   out.quote("impl $name", {{"name", name}});
   out.group(platform::Delimiter::Brace, std::move(impl_tokens));
-  out.append(std::move(default_items.impl));
-  for (TokenStream& builder_item : builder.builder_items) {
+  out.append(std::move(pieces.default_items.impl));
+  for (TokenStream& builder_item : pieces.builder.builder_items) {
     out.append(std::move(builder_item));
   }
   return out.take();
+}
+
+}  // namespace
+
+Result<TokenStream> bitfield(const TokenStream& args, const TokenStream& item) {
+  if (args.empty()) {
+    return platform::abort_error(
+        "bitfield! No arguments given, but need at least base data type "
+        "(e.g. 'bitfield(u32)')");
+  }
+  const TokenTree& base_data_type = args[0];
+  // The whole argument list is read before the base data type is judged,
+  // so an aborting argument wins over a bad base data type.
+  ASSIGN_OR_RETURN(std::optional<TokenTree> default_value,
+                   read_arguments(args));
+  ASSIGN_OR_RETURN(BaseDataSize base_data_size,
+                   base_data_size_of(base_data_type));
+  Pieces pieces;
+  pieces.base = TokenStream{base_data_type};
+  pieces.internal_base_data_type =
+      bit_size::unsigned_type(base_data_size.built_in_size);
+
+  ASSIGN_OR_RETURN(platform::Item parsed, platform::parse_item(item));
+  if (parsed.kind != platform::Item::Kind::Struct) {
+    return platform::abort_error("bitfield!: Must be used on struct");
+  }
+
+  ASSIGN_OR_RETURN(std::vector<FieldDefinition> field_definitions,
+                   parsing::parse(parsed.fields, base_data_size));
+  ASSIGN_OR_RETURN(pieces.accessors,
+                   codegen::generate(field_definitions, base_data_size,
+                                     pieces.internal_base_data_type));
+  if (default_value.has_value()) {
+    ASSIGN_OR_RETURN(pieces.default_items,
+                     make_default_items(*default_value, base_data_type,
+                                        parsed.ident,
+                                        base_data_size.is_regular()));
+  }
+  bool has_default = default_value.has_value();
+  ASSIGN_OR_RETURN(
+      pieces.builder,
+      codegen::make_builder(parsed.ident, has_default, parsed.vis,
+                            pieces.internal_base_data_type, base_data_type,
+                            base_data_size, field_definitions));
+  ASSIGN_OR_RETURN(pieces.forms,
+                   make_base_forms(pieces.base, base_data_size));
+  return assemble(parsed, std::move(pieces));
 }
 
 }  // namespace bitfield

@@ -8,7 +8,10 @@
 #include <string_view>
 #include <utility>
 
+#include "bit_size.h"
+#include "bitfield/mod.h"
 #include "platform/quote.h"
+#include "platform/syntax.h"
 
 namespace bitfield {
 
@@ -40,20 +43,6 @@ size_t saturating_mul(size_t a, size_t b) {
   return a * b;
 }
 
-// Digits only, leading zeros allowed; none when empty, not all digits, or
-// beyond a size.
-std::optional<size_t> parse_decimal(std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  size_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    size_t digit = static_cast<size_t>(c - '0');
-    if (value > (kMaxSize - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
-}
-
 // --------------------------------------------------------- argument errors
 
 platform::Error ident_error(const TokenTree& ident) {
@@ -68,6 +57,14 @@ platform::Error range_error(const TokenTree& token) {
       token.span,
       "bitfield!: Invalid bit-range. Expected x..=y, for example 6..=10.");
 }
+
+// Messages for a number in `bits(..)` and a range in `bit(..)`.
+constexpr const char* kBitsError =
+    "bitfield!: bits requires a single bit, for examples bit(10). "
+    "bits(10..=12) can be used to specify multiple bits";
+constexpr const char* kBitError =
+    "bitfield!: bit requires an inclusive range, for examples "
+    "bits(10..=19). bit(10) allows specifying a single bit";
 
 // The state of one field while its `bit`/`bits` attributes are read. The
 // first group of members persists across the field's attributes; the last
@@ -88,41 +85,34 @@ struct FieldState {
 Status on_argument(FieldState& field, const ArgumentParser& state,
                    bool in_array, uint32_t group_number) {
   using Kind = ArgumentParser::Kind;
-  if (state.kind == Kind::Number || state.kind == Kind::BitRange) {
-    // One argument per attribute gives the bits: one number or range at the
-    // top level, or the elements of one bracketed group.
-    bool other_group = in_array ? field.seen_range_group.has_value() &&
-                                      *field.seen_range_group != group_number
-                                : !field.bit_ranges.empty();
-    if (other_group) {
-      return platform::error_spanned(
-          field.range_tokens,
-          "bitfield!: Seen multiple bit-ranges, but only one is allowed");
-    }
-    field.seen_range_group = group_number;
-  }
   switch (state.kind) {
     case Kind::Start:
       return platform::ok_status();
     case Kind::Number:
-      if (field.is_bits && !in_array) {
+    case Kind::BitRange: {
+      // One argument per attribute gives the bits: one number or range at
+      // the top level, or the elements of one bracketed group.
+      bool other_group = in_array ? field.seen_range_group.has_value() &&
+                                        *field.seen_range_group != group_number
+                                  : !field.bit_ranges.empty();
+      if (other_group) {
         return platform::error_spanned(
             field.range_tokens,
-            "bitfield!: bits requires a single bit, for examples bit(10). "
-            "bits(10..=12) can be used to specify multiple bits");
+            "bitfield!: Seen multiple bit-ranges, but only one is allowed");
       }
-      field.bit_ranges.push_back(BitRange{state.n, state.n + 1});
-      return platform::ok_status();
-    case Kind::BitRange:
-      if (!field.is_bits && !in_array) {
+      field.seen_range_group = group_number;
+      // At the top level `bit` takes a single bit and `bits` a range; an
+      // element of a group may be either.
+      bool single = state.kind == Kind::Number;
+      if (!in_array && single == field.is_bits) {
         return platform::error_spanned(
-            field.range_tokens,
-            "bitfield!: bit requires an inclusive range, for examples "
-            "bits(10..=19). bit(10) allows specifying a single bit");
+            field.range_tokens, single ? kBitsError : kBitError);
       }
       // Not compared: an inverted range is left to the width rules.
-      field.bit_ranges.push_back(BitRange{state.n, state.m + 1});
+      size_t last = single ? state.n : state.m;
+      field.bit_ranges.push_back(BitRange{state.n, last + 1});
       return platform::ok_status();
+    }
     case Kind::StrideValue:
       if (!field.element_count.has_value()) {
         return platform::error_spanned(
@@ -185,7 +175,9 @@ std::string trim(const std::string& text) {
 }
 
 // Checks the meta of a `bit`/`bits` attribute whose arguments have been
-// read: `bits::x(..)`, `bits[..]` and `bits{..}` are refused here.
+// read: `bits::x(..)`, `bits[..]` and `bits{..}` are refused here. The rule
+// is one of the printed text, so the meta is printed unless it has the
+// usual shape.
 Status check_token_string(const platform::Attribute& attribute,
                           const std::string& name) {
   // The usual `bit(…)` / `bits(…)` prints as the word and a parenthesised
@@ -229,13 +221,27 @@ size_t last_position(const BitRange& range) {
   return range.end - 1;
 }
 
+// What the messages of one field name and where they point.
+struct FieldMessages {
+  const platform::Field& field;
+  std::string name;  // the field's name as printed
+
+  // At the field's first attribute, or the call site when it has none.
+  platform::Error at_first_attribute(std::string message) const {
+    if (field.attrs.empty()) return platform::error_at(platform::call_site, std::move(message));
+    return platform::error_spanned(field.attrs.front().tokens, std::move(message));
+  }
+  platform::Error at_declared_type(std::string message) const {
+    return platform::error_spanned(field.ty.tokens, std::move(message));
+  }
+};
+
 // A field's bits must all lie inside the storage: a range beyond it would
 // shift past the storage width in the accessors and read or write other
 // bits. For an array, element i is element 0 moved up by i * stride, so
 // the last element decides; the shift saturates instead of wrapping.
 Status check_inside_storage(const FieldState& state,
-                            const platform::Field& field,
-                            const platform::Error& at_first_attribute,
+                            const FieldMessages& messages,
                             size_t built_in_size) {
   size_t shift = 0;
   if (state.element_count.has_value() && *state.element_count > 0) {
@@ -254,12 +260,314 @@ Status check_inside_storage(const FieldState& state,
     }
   }
   if (inside) return platform::ok_status();
-  platform::Error error = at_first_attribute;
-  error.message = "bitfield!: Field " + platform::to_string(*field.ident) +
-                  " uses bit " + std::to_string(highest) +
-                  ", but the storage has only " +
-                  std::to_string(built_in_size) + " bits";
-  return error;
+  return messages.at_first_attribute(
+      "bitfield!: Field " + messages.name + " uses bit " +
+      std::to_string(highest) + ", but the storage has only " +
+      std::to_string(built_in_size) + " bits");
+}
+
+// ------------------------------------------------------ steps of a field
+//
+// `parse_field` runs these in order; the first failure ends the field.
+
+// The declared type with one level of array unwrapped: the element type T
+// that the rest of the steps examine, and N of `[T; N]`.
+struct DeclaredType {
+  const platform::Type* element = nullptr;
+  std::optional<size_t> element_count;
+};
+
+// The array length as a plain decimal number. It is judged by its printed
+// text, which for a literal is the literal as written and for invisible
+// delimiters (a length passed through `macro_rules!`) their contents.
+std::optional<size_t> decimal_length(const platform::Expr& length) {
+  const platform::Expr* expr = &length;
+  while (expr->kind == platform::Expr::Kind::Group && expr->elems.size() == 1) {
+    expr = &expr->elems.front();
+  }
+  if (expr->kind != platform::Expr::Kind::Lit || !expr->lit.has_value() ||
+      !expr->lit->is_literal()) {
+    return std::nullopt;
+  }
+  return platform::parse_decimal(expr->lit->text);
+}
+
+// Array and path check: `[T; N]` with a decimal N, and T a path type.
+Result<DeclaredType> read_declared_type(const platform::Field& field) {
+  DeclaredType declared{.element = &field.ty, .element_count = std::nullopt};
+  if (field.ty.kind == platform::Type::Kind::Array) {
+    const platform::Expr& length = field.ty.len.at(0);
+    declared.element_count = decimal_length(length);
+    if (!declared.element_count.has_value()) {
+      return platform::abort_error(platform::to_string(length.tokens) +
+                                   " is not a valid number");
+    }
+    declared.element = &field.ty.elems.at(0);
+  }
+  if (declared.element->kind != platform::Type::Kind::Path) {
+    return platform::abort_error(
+        "bitfield!: Field type " + platform::to_string(declared.element->tokens) +
+        " not valid. bool, u8, i8, u16, i16, u32, i32, u64, i64, u128, i128, "
+        "slimnum (e.g. u1, u3, u62). Their arrays are also supported");
+  }
+  return declared;
+}
+
+// The name of a type that is one plain identifier (no `::`, no generic
+// arguments, not raw): exactly the types whose printed text is a bare
+// word, so `types::u8` and `r#u8` have none.
+std::optional<std::string_view> single_name(const platform::Type& type) {
+  const platform::Path& path = type.path;
+  if (type.kind != platform::Type::Kind::Path || type.qself ||
+      path.leading_colon || path.segments.size() != 1) {
+    return std::nullopt;
+  }
+  const platform::PathSegment& segment = path.segments.front();
+  if (segment.arguments.kind != platform::PathArguments::Kind::None ||
+      !segment.ident.is_ident() || segment.ident.raw) {
+    return std::nullopt;
+  }
+  return segment.ident.text;
+}
+
+// A built-in field type as recognition finds it; `int_width` absent for a
+// user type.
+struct BuiltinType {
+  std::optional<size_t> int_width;  // 0 for bool
+  std::optional<platform::Type> unsigned_field_type;  // for `iN`: `uN`
+};
+
+// Recognition and signed types: `bool`, `uN`/`iN` of the plain widths and
+// the odd-width `uN` of slimnum, by name alone.
+BuiltinType recognise_type(const platform::Type& ty) {
+  struct Builtin {
+    std::string_view name;
+    size_t width;
+    bool is_signed;
+  };
+  static constexpr Builtin kBuiltins[] = {
+      {"bool", 0, false}, {"u8", 8, false},     {"i8", 8, true},
+      {"u16", 16, false}, {"i16", 16, true},    {"u32", 32, false},
+      {"i32", 32, true},  {"u64", 64, false},   {"i64", 64, true},
+      {"u128", 128, false}, {"i128", 128, true},
+  };
+  std::optional<std::string_view> name = single_name(ty);
+  if (!name.has_value()) return {};
+  for (const Builtin& builtin : kBuiltins) {
+    if (*name != builtin.name) continue;
+    BuiltinType found;
+    found.int_width = builtin.width;
+    if (builtin.is_signed) {
+      found.unsigned_field_type = bit_size::unsigned_type(builtin.width);
+    }
+    return found;
+  }
+  BuiltinType odd;
+  odd.int_width = parse_slimnum_type(*name);
+  return odd;
+}
+
+// One `bit` or `bits` attribute: its arguments walked into `state`, then
+// the shape of its meta checked.
+Status read_bit_attribute(FieldState& state,
+                          const platform::Attribute& attribute,
+                          const std::string& attribute_name) {
+  state.is_bits = attribute_name == "bits";
+  Status list = platform::require_list(attribute.meta);
+  if (!list.ok()) return unwrap_failed(list.error());
+  state.range_tokens = tokens_before_comma(attribute.meta.list_tokens);
+  state.attribute = attribute.meta.tokens;
+  RETURN_IF_ERROR(ArgumentParser::parse_argument_tokens(
+      attribute.meta.list_tokens, false,
+      [&state](const ArgumentParser& argument, bool in_array,
+               uint32_t group_number) {
+        return on_argument(state, argument, in_array, group_number);
+      },
+      std::nullopt));
+  return check_token_string(attribute, attribute_name);
+}
+
+// Attributes in source order: `bit` and `bits` into `state`, `doc` kept,
+// any other refused at its name.
+Status read_attributes(const platform::Field& field, FieldState& state,
+                       std::vector<platform::Attribute>& doc_attrs) {
+  for (const platform::Attribute& attribute : field.attrs) {
+    const platform::Path& path = attribute.path();
+    if (path.segments.empty()) {
+      return platform::abort_error("bitfield!: Invalid path");
+    }
+    const TokenTree& first_segment = path.segments.front().ident;
+    if (first_segment.is_ident("bits") || first_segment.is_ident("bit")) {
+      RETURN_IF_ERROR(
+          read_bit_attribute(state, attribute, first_segment.text));
+    } else if (first_segment.is_ident("doc")) {
+      doc_attrs.push_back(attribute);
+    } else {
+      return platform::error_at(first_segment.span,
+                                "bitfield!: Unhandled attribute '" +
+                                    platform::to_string(first_segment) +
+                                    "'. Only supported attributes are 'bit' "
+                                    "or 'bits'");
+    }
+  }
+  return platform::ok_status();
+}
+
+// The sum of the range lengths. Saturating, so that lengths adding up past
+// the top are reported as too large instead of wrapping to a small sum; a
+// single inverted range keeps its wrapped length.
+size_t count_bits(const std::vector<BitRange>& ranges) {
+  size_t number_of_bits = 0;
+  for (const BitRange& range : ranges) {
+    number_of_bits = saturating_add(number_of_bits, range.end - range.start);
+  }
+  return number_of_bits;
+}
+
+struct RawType {
+  size_t type_bits = 0;
+  TokenStream tokens;
+};
+
+// Type bits and raw type: a built-in type as written, a user type the
+// narrowest plain integer that holds its bits.
+Result<RawType> raw_type_of(const platform::Type& ty,
+                            std::optional<size_t> int_width,
+                            size_t number_of_bits) {
+  if (int_width.has_value()) return RawType{*int_width, ty.tokens};
+  std::optional<size_t> storage = bit_size::storage_width(number_of_bits);
+  if (!storage.has_value()) {
+    return platform::abort_error("bitfield!: number_of_bits is too large!");
+  }
+  return RawType{number_of_bits,
+                 platform::ident_tokens(bit_size::unsigned_name(*storage))};
+}
+
+// Width check: a bool takes exactly one bit, any other type as many bits as
+// it is wide.
+Status check_width(const FieldMessages& messages, const platform::Type& ty,
+                   const std::vector<BitRange>& bit_ranges, size_t type_bits,
+                   size_t number_of_bits) {
+  if (type_bits == 0) {
+    if (number_of_bits == 1 && bit_ranges.size() == 1) {
+      return platform::ok_status();
+    }
+    // Without any range there is no bit to suggest.
+    std::string suggested = bit_ranges.empty()
+                                ? std::string("N")
+                                : std::to_string(bit_ranges.front().start);
+    return messages.at_first_attribute(
+        "bitfield!: Field " + messages.name +
+        " is a bool, so it should only use a single bit (use syntax 'bit(" +
+        suggested + ")' instead)");
+  }
+  if (number_of_bits == type_bits) return platform::ok_status();
+  return messages.at_declared_type(
+      "bitfield!: Field " + messages.name + " has type " +
+      platform::to_string(ty.tokens) +
+      ", which doesn't match the number of bits (" +
+      std::to_string(number_of_bits) + ") that are being used for it");
+}
+
+// Array rules: the stride (given, or the element's bits for a contiguous
+// element), the elements inside the storage, and at least two of them.
+Status check_array(const FieldMessages& messages, FieldState& state,
+                   size_t number_of_bits, size_t built_in_size) {
+  size_t count = *state.element_count;
+  if (state.bit_ranges.size() == 1) {
+    if (!state.stride.has_value()) state.stride = number_of_bits;
+    if (number_of_bits > *state.stride) {
+      return messages.at_first_attribute(
+          "bitfield!: Field " + messages.name + " is declared as " +
+          std::to_string(number_of_bits) +
+          " bits, which is larger than the stride " +
+          std::to_string(*state.stride));
+    }
+  } else if (!state.stride.has_value()) {
+    return platform::error_spanned(
+        messages.field.tokens,
+        "bitfield!: Field " + messages.name +
+            " is declared as non-contiguous and array, so it needs a stride. "
+            "Specify using \"stride = x\".");
+  }
+  if (count >= 1) {
+    size_t largest_end = 0;
+    for (const BitRange& range : state.bit_ranges) {
+      largest_end = std::max(largest_end, range.end);
+    }
+    size_t required =
+        saturating_add(saturating_mul(count - 1, *state.stride), largest_end);
+    if (required > built_in_size) {
+      return messages.at_first_attribute(
+          "bitfield!: Array-field " + messages.name + " requires " +
+          std::to_string(required) + " bits for the array, but only has (" +
+          std::to_string(built_in_size) + ")");
+    }
+  }
+  if (count < 2) {
+    return messages.at_declared_type(
+        "bitfield!: Field " + messages.name +
+        " is declared as array, but with fewer than 2 elements.");
+  }
+  return platform::ok_status();
+}
+
+// The getter's and the setters' types and the kind of the field's type.
+struct AccessorTypes {
+  platform::Type read;
+  platform::Type write;
+  CustomType enum_type;
+};
+
+// `Option<E>`: read as `Result<E, raw>`, written as `E`.
+Result<AccessorTypes> option_accessor_types(
+    const platform::PathArguments& arguments, const TokenStream& raw_type_tokens) {
+  if (arguments.kind != platform::PathArguments::Kind::AngleBracketed) {
+    return platform::abort_error("Expected < after Option");
+  }
+  if (arguments.args.size() != 1) {
+    return platform::abort_error(
+        "Invalid Option<T> path. Expected exactly one generic type argument");
+  }
+  const platform::GenericArgument& argument = arguments.args.front();
+  if (argument.kind != platform::GenericArgument::Kind::Type ||
+      argument.type.empty()) {
+    return platform::abort_error("Invalid Option binding: Expected generic type");
+  }
+  const platform::Type& inner = argument.type.front();
+  // Built from tokens, so that `E` keeps the user's spans and errors
+  // about it point there.
+  ASSIGN_OR_RETURN(TokenStream result_tokens,
+                   platform::quote("::core::result::Result<$inner, $raw>",
+                                   {{"inner", inner.tokens},
+                                    {"raw", raw_type_tokens}}));
+  Result<platform::Type> result_type = platform::parse_type(result_tokens);
+  if (!result_type.ok()) {
+    return platform::abort_error("bitfield!: Error creating type from Result<,>");
+  }
+  CustomType enum_type;
+  enum_type.kind = CustomType::Kind::Enum;
+  enum_type.type = inner;
+  return AccessorTypes{std::move(result_type).value(), inner,
+                       std::move(enum_type)};
+}
+
+// Type of the accessors: T itself, but for a user type `Option<E>`.
+Result<AccessorTypes> accessor_types(const platform::Type& ty, bool is_builtin,
+                                     const TokenStream& raw_type_tokens) {
+  if (is_builtin) return AccessorTypes{ty, ty, CustomType{}};
+  if (ty.path.segments.size() != 1) {
+    return platform::abort_error(
+        "Invalid path segment. Expected Enumeration or Option<Enumeration>");
+  }
+  const platform::PathSegment& segment = ty.path.segments.front();
+  if (segment.ident.is_ident("Option")) {
+    return option_accessor_types(segment.arguments, raw_type_tokens);
+  }
+  CustomType enum_type;
+  enum_type.kind = CustomType::Kind::Enum;
+  enum_type.type = ty;
+  return AccessorTypes{ty, ty, std::move(enum_type)};
 }
 
 }  // namespace
@@ -283,266 +591,46 @@ Result<FieldDefinition> parse_field(size_t built_in_size,
   if (!field.ident.has_value()) {
     return platform::abort_error("called `Option::unwrap()` on a `None` value");
   }
-  const TokenTree& name = *field.ident;
-  std::string name_text = platform::to_string(name);
-
-  // Only one level of array is unwrapped; the element type is what the
-  // rest of the checks look at.
-  const platform::Type* element = &field.ty;
-  std::optional<size_t> element_count;
-  if (field.ty.kind == platform::Type::Kind::Array) {
-    std::string length = platform::to_string(field.ty.len.at(0).tokens);
-    element_count = parse_decimal(length);
-    if (!element_count.has_value()) {
-      return platform::abort_error(length + " is not a valid number");
-    }
-    element = &field.ty.elems.at(0);
-  }
-  const platform::Type& ty = *element;
-  std::string ty_text = platform::to_string(ty.tokens);
-  if (ty.kind != platform::Type::Kind::Path) {
-    return platform::abort_error(
-        "bitfield!: Field type " + ty_text +
-        " not valid. bool, u8, i8, u16, i16, u32, i32, u64, i64, u128, i128, "
-        "slimnum (e.g. u1, u3, u62). Their arrays are also supported");
-  }
-
-  // Recognised by the printed text alone: `types::u8` or `r#u8` are user
-  // types.
-  std::optional<size_t> int_width;
-  bool is_signed = false;
-  struct Builtin {
-    std::string_view text;
-    size_t width;
-    bool is_signed;
-  };
-  static constexpr Builtin kBuiltins[] = {
-      {"bool", 0, false}, {"u8", 8, false},     {"i8", 8, true},
-      {"u16", 16, false}, {"i16", 16, true},    {"u32", 32, false},
-      {"i32", 32, true},  {"u64", 64, false},   {"i64", 64, true},
-      {"u128", 128, false}, {"i128", 128, true},
-  };
-  for (const Builtin& builtin : kBuiltins) {
-    if (ty_text == builtin.text) {
-      int_width = builtin.width;
-      is_signed = builtin.is_signed;
-      break;
-    }
-  }
-  if (!int_width.has_value()) int_width = parse_slimnum_type(ty_text);
-
-  std::optional<platform::Type> unsigned_field_type;
-  if (is_signed) {
-    Result<platform::Type> unsigned_type =
-        platform::parse_type_text("u" + std::to_string(*int_width));
-    if (!unsigned_type.ok()) {
-      return platform::abort_error(
-          "bitfield!: Error parsing unsigned_field_type");
-    }
-    unsigned_field_type = std::move(unsigned_type).value();
-  }
+  const FieldMessages messages{field, platform::to_string(*field.ident)};
+  ASSIGN_OR_RETURN(DeclaredType declared, read_declared_type(field));
+  const platform::Type& ty = *declared.element;
+  BuiltinType builtin = recognise_type(ty);
 
   FieldState state;
-  state.element_count = element_count;
+  state.element_count = declared.element_count;
   std::vector<platform::Attribute> doc_attrs;
-  for (const platform::Attribute& attribute : field.attrs) {
-    const platform::Path& path = attribute.path();
-    if (path.segments.empty()) {
-      return platform::abort_error("bitfield!: Invalid path");
-    }
-    const TokenTree& first_segment = path.segments.front().ident;
-    std::string attribute_name = platform::to_string(first_segment);
-    if (attribute_name == "bits" || attribute_name == "bit") {
-      state.is_bits = attribute_name == "bits";
-      Status list = platform::require_list(attribute.meta);
-      if (!list.ok()) return unwrap_failed(list.error());
-      state.range_tokens = tokens_before_comma(attribute.meta.list_tokens);
-      state.attribute = attribute.meta.tokens;
-      RETURN_IF_ERROR(ArgumentParser::parse_argument_tokens(
-          attribute.meta.list_tokens, false,
-          [&state](const ArgumentParser& argument, bool in_array,
-                   uint32_t group_number) {
-            return on_argument(state, argument, in_array, group_number);
-          },
-          std::nullopt));
-      RETURN_IF_ERROR(check_token_string(attribute, attribute_name));
-    } else if (attribute_name == "doc") {
-      doc_attrs.push_back(attribute);
-    } else {
-      return platform::error_at(first_segment.span,
-                                "bitfield!: Unhandled attribute '" +
-                                    attribute_name +
-                                    "'. Only supported attributes are 'bit' "
-                                    "or 'bits'");
-    }
+  RETURN_IF_ERROR(read_attributes(field, state, doc_attrs));
+
+  size_t number_of_bits = count_bits(state.bit_ranges);
+  ASSIGN_OR_RETURN(RawType raw, raw_type_of(ty, builtin.int_width, number_of_bits));
+  RETURN_IF_ERROR(check_width(messages, ty, state.bit_ranges, raw.type_bits,
+                              number_of_bits));
+  if (state.element_count.has_value()) {
+    RETURN_IF_ERROR(
+        check_array(messages, state, number_of_bits, built_in_size));
   }
+  RETURN_IF_ERROR(check_inside_storage(state, messages, built_in_size));
+  ASSIGN_OR_RETURN(AccessorTypes types,
+                   accessor_types(ty, builtin.int_width.has_value(), raw.tokens));
 
-  // Saturating, so that lengths adding up past the top are reported as too
-  // large instead of wrapping to a small sum; a single inverted range keeps
-  // its wrapped length.
-  size_t number_of_bits = 0;
-  for (const BitRange& range : state.bit_ranges) {
-    number_of_bits = saturating_add(number_of_bits, range.end - range.start);
-  }
-
-  size_t type_bits = 0;
-  TokenStream raw_type_tokens;
-  if (int_width.has_value()) {
-    type_bits = *int_width;
-    raw_type_tokens = ty.tokens;
-  } else {
-    type_bits = number_of_bits;
-    std::string_view raw = number_of_bits <= 8    ? "u8"
-                           : number_of_bits <= 16 ? "u16"
-                           : number_of_bits <= 32 ? "u32"
-                           : number_of_bits <= 64 ? "u64"
-                           : number_of_bits <= 128 ? "u128"
-                                                   : "";
-    if (raw.empty()) {
-      return platform::abort_error("bitfield!: number_of_bits is too large!");
-    }
-    raw_type_tokens = platform::ident_tokens(raw);
-  }
-
-  platform::Error at_first_attribute =
-      field.attrs.empty()
-          ? platform::error_at(platform::call_site, "")
-          : platform::error_spanned(field.attrs.front().tokens, "");
-  auto first_attribute_error = [&at_first_attribute](std::string message) {
-    platform::Error error = at_first_attribute;
-    error.message = std::move(message);
-    return error;
-  };
-
-  if (type_bits == 0) {
-    if (number_of_bits != 1 || state.bit_ranges.size() != 1) {
-      // Without any range there is no bit to suggest.
-      std::string suggested =
-          state.bit_ranges.empty()
-              ? std::string("N")
-              : std::to_string(state.bit_ranges.front().start);
-      return first_attribute_error(
-          "bitfield!: Field " + name_text +
-          " is a bool, so it should only use a single bit (use syntax 'bit(" +
-          suggested + ")' instead)");
-    }
-  } else if (number_of_bits != type_bits) {
-    return platform::error_spanned(
-        field.ty.tokens, "bitfield!: Field " + name_text + " has type " +
-                             ty_text +
-                             ", which doesn't match the number of bits (" +
-                             std::to_string(number_of_bits) +
-                             ") that are being used for it");
-  }
-
-  if (element_count.has_value()) {
-    size_t count = *element_count;
-    if (state.bit_ranges.size() == 1) {
-      if (!state.stride.has_value()) state.stride = number_of_bits;
-      if (number_of_bits > *state.stride) {
-        return first_attribute_error(
-            "bitfield!: Field " + name_text + " is declared as " +
-            std::to_string(number_of_bits) +
-            " bits, which is larger than the stride " +
-            std::to_string(*state.stride));
-      }
-    } else if (!state.stride.has_value()) {
-      return platform::error_spanned(
-          field.tokens, "bitfield!: Field " + name_text +
-                            " is declared as non-contiguous and array, so it "
-                            "needs a stride. Specify using \"stride = x\".");
-    }
-    if (count >= 1) {
-      size_t largest_end = 0;
-      for (const BitRange& range : state.bit_ranges) {
-        largest_end = std::max(largest_end, range.end);
-      }
-      size_t required = saturating_add(
-          saturating_mul(count - 1, *state.stride), largest_end);
-      if (required > built_in_size) {
-        return first_attribute_error(
-            "bitfield!: Array-field " + name_text + " requires " +
-            std::to_string(required) + " bits for the array, but only has (" +
-            std::to_string(built_in_size) + ")");
-      }
-    }
-    if (count < 2) {
-      return platform::error_spanned(
-          field.ty.tokens,
-          "bitfield!: Field " + name_text +
-              " is declared as array, but with fewer than 2 elements.");
-    }
-  }
-
-  RETURN_IF_ERROR(check_inside_storage(state, field, at_first_attribute,
-                                       built_in_size));
-
-  platform::Type read_candidate = ty;
-  platform::Type write_candidate = ty;
-  CustomType enum_type;
-  if (!int_width.has_value()) {
-    if (ty.path.segments.size() != 1) {
-      return platform::abort_error(
-          "Invalid path segment. Expected Enumeration or "
-          "Option<Enumeration>");
-    }
-    const platform::PathSegment& segment = ty.path.segments.front();
-    if (platform::to_string(segment.ident) == "Option") {
-      const platform::PathArguments& arguments = segment.arguments;
-      if (arguments.kind != platform::PathArguments::Kind::AngleBracketed) {
-        return platform::abort_error("Expected < after Option");
-      }
-      if (arguments.args.size() != 1) {
-        return platform::abort_error(
-            "Invalid Option<T> path. Expected exactly one generic type "
-            "argument");
-      }
-      const platform::GenericArgument& argument = arguments.args.front();
-      if (argument.kind != platform::GenericArgument::Kind::Type ||
-          argument.type.empty()) {
-        return platform::abort_error(
-            "Invalid Option binding: Expected generic type");
-      }
-      const platform::Type& inner = argument.type.front();
-      // Built from tokens, so that `E` keeps the user's spans and errors
-      // about it point there.
-      ASSIGN_OR_RETURN(TokenStream result_tokens,
-                       platform::quote("::core::result::Result<$inner, $raw>",
-                                       {{"inner", inner.tokens},
-                                        {"raw", raw_type_tokens}}));
-      Result<platform::Type> result_type = platform::parse_type(result_tokens);
-      if (!result_type.ok()) {
-        return platform::abort_error(
-            "bitfield!: Error creating type from Result<,>");
-      }
-      read_candidate = std::move(result_type).value();
-      write_candidate = inner;
-      enum_type.kind = CustomType::Kind::Enum;
-      enum_type.type = inner;
-    } else {
-      enum_type.kind = CustomType::Kind::Enum;
-      enum_type.type = ty;
-    }
-  }
-
-  bool is_plain_int = int_width.has_value()
-                          ? is_int_size_regular_type(*int_width)
+  bool is_plain_int = builtin.int_width.has_value()
+                          ? is_int_size_regular_type(*builtin.int_width)
                           : number_of_bits != 1 &&
                                 is_int_size_regular_type(number_of_bits);
 
   FieldDefinition definition;
-  definition.name = name;
+  definition.name = *field.ident;
   definition.bit_ranges = std::move(state.bit_ranges);
-  if (element_count.has_value()) {
-    definition.array = ArrayInfo{*element_count, *state.stride};
+  if (state.element_count.has_value()) {
+    definition.array = ArrayInfo{*state.element_count, *state.stride};
   }
-  definition.int_width = int_width;
-  definition.type_bits = type_bits;
-  definition.unsigned_field_type = std::move(unsigned_field_type);
-  if (state.read_access) definition.read_type = std::move(read_candidate);
-  if (state.write_access) definition.write_type = std::move(write_candidate);
-  definition.raw_type_tokens = std::move(raw_type_tokens);
-  definition.enum_type = std::move(enum_type);
+  definition.int_width = builtin.int_width;
+  definition.type_bits = raw.type_bits;
+  definition.unsigned_field_type = std::move(builtin.unsigned_field_type);
+  if (state.read_access) definition.read_type = std::move(types.read);
+  if (state.write_access) definition.write_type = std::move(types.write);
+  definition.raw_type_tokens = std::move(raw.tokens);
+  definition.enum_type = std::move(types.enum_type);
   definition.doc_attrs = std::move(doc_attrs);
   definition.is_plain_int = is_plain_int;
   return definition;
@@ -609,13 +697,12 @@ Status ArgumentParser::parse_argument_tokens(const TokenStream& tokens,
 
 Result<ArgumentParser> ArgumentParser::take_ident(ArgumentParser state,
                                                   const TokenTree& ident) {
-  // Printed, so a raw `r#rw` is no access word.
-  std::string text = platform::to_string(ident);
+  // A raw `r#rw` is no access word.
   if (state.kind == Kind::Start) {
-    if (text == "rw") return ArgumentParser{Kind::ReadWrite};
-    if (text == "r") return ArgumentParser{Kind::Read};
-    if (text == "w") return ArgumentParser{Kind::Write};
-    if (text == "stride") return ArgumentParser{Kind::Stride};
+    if (ident.is_ident("rw")) return ArgumentParser{Kind::ReadWrite};
+    if (ident.is_ident("r")) return ArgumentParser{Kind::Read};
+    if (ident.is_ident("w")) return ArgumentParser{Kind::Write};
+    if (ident.is_ident("stride")) return ArgumentParser{Kind::Stride};
   }
   return ident_error(ident);
 }
@@ -665,7 +752,8 @@ Result<ArgumentParser> ArgumentParser::take_literal(ArgumentParser state,
 }
 
 Result<size_t> ArgumentParser::parse_literal_number(const TokenTree& literal) {
-  std::optional<size_t> value = parse_decimal(platform::to_string(literal));
+  // Judged by the literal as written, suffix included.
+  std::optional<size_t> value = platform::parse_decimal(literal.text);
   if (!value.has_value()) {
     return platform::error_at(literal.span,
                               "bitfield!: Not a valid number in bitrange.");

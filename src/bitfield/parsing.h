@@ -8,53 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "bitfield/mod.h"
+#include "bitfield/field_definition.h"
 #include "platform/error.h"
 #include "platform/function_ref.h"
 #include "platform/syntax.h"
 #include "platform/token_tree.h"
 
 namespace bitfield {
-
-// Half-open bit range [start, end).
-struct BitRange {
-  size_t start = 0;
-  size_t end = 0;
-  friend bool operator==(const BitRange&, const BitRange&) = default;
-};
-
-struct ArrayInfo {
-  size_t count = 0;
-  size_t stride = 0;
-  friend bool operator==(const ArrayInfo&, const ArrayInfo&) = default;
-};
-
-// The kind of a field's type: built in (`bool`, `uN`, `iN`, odd `uN`) or a
-// user type `E` (for `Option<E>`, the inner `E`).
-struct CustomType {
-  PLATFORM_OUT_OF_LINE_VALUE(CustomType);
-
-  enum class Kind : uint8_t { Absent, Enum };
-  Kind kind = Kind::Absent;
-  std::optional<platform::Type> type;  // present exactly for Enum
-};
-
-struct FieldDefinition {
-  PLATFORM_OUT_OF_LINE_VALUE(FieldDefinition);
-
-  platform::TokenTree name;
-  std::vector<BitRange> bit_ranges;  // of element 0 for an array
-  std::optional<ArrayInfo> array;
-  std::optional<size_t> int_width;   // 0 for bool; absent for a user type
-  size_t type_bits = 0;
-  std::optional<platform::Type> unsigned_field_type;  // for `iN`: `uN`
-  std::optional<platform::Type> read_type;
-  std::optional<platform::Type> write_type;
-  platform::TokenStream raw_type_tokens;
-  CustomType enum_type;
-  std::vector<platform::Attribute> doc_attrs;
-  bool is_plain_int = false;
-};
 
 namespace parsing {
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bitfield/mod.h"
@@ -246,6 +248,38 @@ TEST(BitfieldArguments, RefusesAnUnknownBaseDataTypeAsTheWholeOutput) {
     EXPECT_EQ(error->covered, c.shown);
     // `::core::compile_error! { … }` and nothing else.
     EXPECT_EQ(out.tokens.size(), compile_error_length()) << c.args;
+  }
+}
+
+// A fragment that `macro_rules!` forwards (`$base:ty`, `$count:expr`)
+// arrives in invisible delimiters, which print as nothing: the base data
+// type and an array length inside them read as they do without.
+TEST(BitfieldArguments, InvisibleDelimitersReadAsTheirContents) {
+  auto invisible = [](platform::TokenStream inner) {
+    return platform::make_group(platform::Delimiter::None, std::move(inner));
+  };
+  const std::string_view item =
+      "struct S { #[bits(0..=3, rw)] lanes: [u4; 4] }";
+  platform::TokenStream plain_item = testing_support::lex_or_die(item);
+  platform::TokenStream grouped_item = plain_item;
+  // `S { … }`: the field's type is the last tree of the braces, and the
+  // length the last tree of the brackets.
+  platform::TokenTree& length =
+      grouped_item.back().stream.back().stream.back();
+  ASSERT_EQ(platform::to_string(length), "4");
+  length = invisible(platform::TokenStream{length});
+
+  for (std::string_view base : {"u16", "u12"}) {
+    SCOPED_TRACE(base);
+    platform::TokenStream plain_args = testing_support::lex_or_die(base);
+    platform::TokenStream grouped_args{invisible(plain_args)};
+    platform::Result<platform::TokenStream> plain =
+        bitfield::bitfield(plain_args, plain_item);
+    platform::Result<platform::TokenStream> grouped =
+        bitfield::bitfield(grouped_args, grouped_item);
+    ASSERT_TRUE(plain.ok()) << plain.error().message;
+    ASSERT_TRUE(grouped.ok()) << grouped.error().message;
+    EXPECT_EQ(platform::to_string(*grouped), platform::to_string(*plain));
   }
 }
 

@@ -82,7 +82,7 @@ platform::Error abort_of(std::string_view base, std::string_view field,
   return result.error();
 }
 
-platform::Result<bitfield::codegen::Builder> builder_of(
+platform::Result<bitfield::codegen::BuilderParts> builder_of(
     std::string_view base, std::string_view item_text, bool has_default) {
   Fixture fixture = parse_struct(base, item_text);
   return bitfield::codegen::make_builder(
@@ -175,7 +175,7 @@ TEST(CodegenBuilder, RefusedSilently) {
   };
   for (const Case& c : cases) {
     for (bool has_default : {false, true}) {
-      platform::Result<bitfield::codegen::Builder> builder =
+      platform::Result<bitfield::codegen::BuilderParts> builder =
           builder_of(c.base, c.item, has_default);
       ASSERT_TRUE(builder.ok()) << c.item;
       EXPECT_TRUE(builder->builder_fn.empty()) << c.item;
