@@ -436,6 +436,82 @@ Result<TokenStream> doc_attribute(std::string_view text) {
                          {{"text", platform::raw_string_literal(text)}});
 }
 
+// The builder type `PartialS` and the struct `S`.
+struct BuilderNames {
+  TokenStream builder;
+  TokenStream name;
+};
+
+// What one writable field adds to the builder: the bits it writes, and the
+// argument type and body of its `with_` method.
+struct BuilderStep {
+  u128 mask = 0;
+  TokenTree with;
+  TokenStream argument_type;
+  TokenStream update;
+};
+
+// None when the field writes some bit twice: two of an array's elements,
+// or two ranges of a non-contiguous field, overlap.
+Result<std::optional<BuilderStep>> builder_step(const FieldDefinition& field) {
+  BuilderStep step;
+  ASSIGN_OR_RETURN(step.with, with_name(field.name));
+  platform::Builder update;
+  if (field.array) {
+    std::optional<u128> mask =
+        copies_mask(field.bit_ranges, field.array->stride, field.array->count);
+    if (!mask) return std::optional<BuilderStep>{};
+    step.mask = *mask;
+    update.ident("self").punct(".").literal("0");
+    for (size_t i = 0; i < field.array->count; ++i) {
+      update.quote(".$with($i, value[$i])",
+                   {{"with", tokens_of(step.with)},
+                    {"i", platform::usize_literal(i)}});
+    }
+    ASSIGN_OR_RETURN(
+        step.argument_type,
+        platform::quote("[$ty; $count]",
+                        {{"ty", field.write_type->tokens},
+                         {"count", platform::usize_literal(field.array->count)}}));
+  } else {
+    if (field.bit_ranges.size() == 1) {
+      const BitRange& range = field.bit_ranges.front();
+      step.mask = range_mask(range.start, range_length(range));
+    } else {
+      std::optional<u128> mask = copies_mask(field.bit_ranges, 0, 1);
+      if (!mask) return std::optional<BuilderStep>{};
+      step.mask = *mask;
+    }
+    // `0.` is one float literal, as the host lexer reads `self.0.with_x`.
+    update.ident("self").punct(".").literal("0.").append(step.with).group(
+        Delimiter::Parenthesis, tokens_of(platform::make_ident("value")));
+    step.argument_type = field.write_type->tokens;
+  }
+  ASSIGN_OR_RETURN(step.update, update.take());
+  return std::optional<BuilderStep>{std::move(step)};
+}
+
+// The body of `builder()`: the builder around the default, or around zero
+// (for an odd base, slimnum's zero of the base data type).
+Result<TokenStream> builder_start(const BuilderNames& names, bool has_default,
+                                  BaseDataSize base_data_size,
+                                  const TokenTree& base_data_type) {
+  if (has_default) {
+    return platform::quote("$builder($name::DEFAULT)",
+                           {{"builder", names.builder}, {"name", names.name}});
+  }
+  if (base_data_size.is_regular()) {
+    return platform::quote("$builder($name::new_with_raw_value(0))",
+                           {{"builder", names.builder}, {"name", names.name}});
+  }
+  return platform::quote(
+      "const ZERO: $base = $base::new(0); "
+      "$builder($name::new_with_raw_value(ZERO))",
+      {{"base", tokens_of(base_data_type)},
+       {"builder", names.builder},
+       {"name", names.name}});
+}
+
 }  // namespace
 
 Result<std::vector<TokenStream>> generate(
@@ -462,22 +538,16 @@ bool ranges_have_self_overlap(const std::vector<BitRange>& ranges,
 }
 
 Result<BuilderParts> make_builder(const TokenTree& struct_name, bool has_default,
-                             const platform::Visibility& visibility,
-                             const platform::Type& internal_base_data_type,
-                             const TokenTree& base_data_type,
-                             BaseDataSize base_data_size,
-                             const std::vector<FieldDefinition>& fields) {
+                                  const platform::Visibility& visibility,
+                                  const platform::Type& internal_base_data_type,
+                                  const TokenTree& base_data_type,
+                                  BaseDataSize base_data_size,
+                                  const std::vector<FieldDefinition>& fields) {
   // `text` holds the name without any `r#`, so a raw struct name such as
   // `r#Type` still gives the identifier `PartialType`.
-  Result<TokenTree> parsed_name =
-      platform::parse_ident_text("Partial" + struct_name.text);
-  if (!parsed_name) {
-    return platform::abort_error(
-        "called `Result::unwrap()` on an `Err` value: Error(\"" +
-        parsed_name.error().message + "\")");
-  }
-  TokenStream builder_name = tokens_of(*parsed_name);
-  TokenStream name = tokens_of(struct_name);
+  const BuilderNames names{
+      .builder = tokens_of(platform::make_ident("Partial" + struct_name.text)),
+      .name = tokens_of(struct_name)};
   const BuilderParts no_builder;
 
   u128 written = 0;
@@ -493,67 +563,32 @@ Result<BuilderParts> make_builder(const TokenTree& struct_name, bool has_default
       platform::quote("$doc $vis struct $builder<const MASK: $base>($name);",
                       {{"doc", declaration_doc},
                        {"vis", visibility.tokens},
-                       {"builder", builder_name},
+                       {"builder", names.builder},
                        {"base", internal_base_data_type.tokens},
-                       {"name", name}}));
+                       {"name", names.name}}));
   result.builder_items.push_back(std::move(declaration));
 
+  // Each writable field moves the builder from the bits written before it
+  // to those and its own; no bit may be written twice.
   for (const FieldDefinition& field : fields) {
     if (!field.write_type) continue;
-    ASSIGN_OR_RETURN(TokenTree with, with_name(field.name));
-
-    u128 field_mask = 0;
-    platform::Builder update;
-    TokenStream argument_type;
-    if (field.array) {
-      std::optional<u128> mask =
-          copies_mask(field.bit_ranges, field.array->stride, field.array->count);
-      if (!mask) return no_builder;
-      field_mask = *mask;
-      update.ident("self").punct(".").literal("0");
-      for (size_t i = 0; i < field.array->count; ++i) {
-        update.quote(".$with($i, value[$i])",
-                     {{"with", tokens_of(with)},
-                      {"i", platform::usize_literal(i)}});
-      }
-      ASSIGN_OR_RETURN(
-          argument_type,
-          platform::quote("[$ty; $count]",
-                          {{"ty", field.write_type->tokens},
-                           {"count", platform::usize_literal(field.array->count)}}));
-    } else {
-      if (field.bit_ranges.size() == 1) {
-        const BitRange& range = field.bit_ranges.front();
-        field_mask = range_mask(range.start, range_length(range));
-      } else {
-        std::optional<u128> mask = copies_mask(field.bit_ranges, 0, 1);
-        if (!mask) return no_builder;
-        field_mask = *mask;
-      }
-      // `0.` is one float literal, as the host lexer reads `self.0.with_x`.
-      update.ident("self").punct(".").literal("0.").append(with).group(
-          Delimiter::Parenthesis, tokens_of(platform::make_ident("value")));
-      argument_type = field.write_type->tokens;
-    }
-    ASSIGN_OR_RETURN(TokenStream update_tokens, update.take());
-
+    ASSIGN_OR_RETURN(std::optional<BuilderStep> step, builder_step(field));
+    if (!step || (step->mask & written) != 0) return no_builder;
     TokenStream previous_mask = current_mask;
-    if ((field_mask & written) != 0) return no_builder;
-    written |= field_mask;
+    written |= step->mask;
     ASSIGN_OR_RETURN(current_mask, mask_literal(written));
-
     ASSIGN_OR_RETURN(
         TokenStream block,
         platform::quote(
             "impl $builder<$previous> { $docs pub const fn $with(&self, "
             "value: $arg) -> $builder<$next> { $builder($update) } }",
-            {{"builder", builder_name},
+            {{"builder", names.builder},
              {"previous", previous_mask},
              {"docs", tokens_of(field.doc_attrs)},
-             {"with", tokens_of(with)},
-             {"arg", argument_type},
+             {"with", tokens_of(step->with)},
+             {"arg", step->argument_type},
              {"next", current_mask},
-             {"update", update_tokens}}));
+             {"update", step->update}}));
     result.builder_items.push_back(std::move(block));
   }
 
@@ -569,30 +604,15 @@ Result<BuilderParts> make_builder(const TokenTree& struct_name, bool has_default
       TokenStream build_block,
       platform::quote("impl $builder<$mask> { $doc pub const fn build(&self) "
                       "-> $name { self.0 } }",
-                      {{"builder", builder_name},
+                      {{"builder", names.builder},
                        {"mask", current_mask},
                        {"doc", build_doc},
-                       {"name", name}}));
+                       {"name", names.name}}));
   result.builder_items.push_back(std::move(build_block));
 
-  TokenStream start;
-  if (has_default) {
-    ASSIGN_OR_RETURN(start, platform::quote("$builder($name::DEFAULT)",
-                                            {{"builder", builder_name},
-                                             {"name", name}}));
-  } else if (base_data_size.is_regular()) {
-    ASSIGN_OR_RETURN(start,
-                     platform::quote("$builder($name::new_with_raw_value(0))",
-                                     {{"builder", builder_name}, {"name", name}}));
-  } else {
-    ASSIGN_OR_RETURN(
-        start,
-        platform::quote("const ZERO: $base = $base::new(0); "
-                        "$builder($name::new_with_raw_value(ZERO))",
-                        {{"base", tokens_of(base_data_type)},
-                         {"builder", builder_name},
-                         {"name", name}}));
-  }
+  ASSIGN_OR_RETURN(TokenStream start,
+                   builder_start(names, has_default, base_data_size,
+                                 base_data_type));
   ASSIGN_OR_RETURN(
       TokenStream builder_doc,
       doc_attribute(" Creates a builder for this bitfield which ensures that all "
@@ -601,7 +621,7 @@ Result<BuilderParts> make_builder(const TokenTree& struct_name, bool has_default
       result.builder_fn,
       platform::quote("$doc pub const fn builder() -> $builder<0> { $start }",
                       {{"doc", builder_doc},
-                       {"builder", builder_name},
+                       {"builder", names.builder},
                        {"start", start}}));
   return result;
 }
