@@ -1,6 +1,7 @@
 #include "bitenum.h"
 
 #include <cstdint>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -17,29 +18,12 @@ using platform::u128;
 
 namespace {
 
-platform::Error error_at(Span span, const Error& error) {
-  return platform::error_at(span, error.fmt());
-}
-
-platform::Error error_over(const TokenStream& tokens, const Error& error) {
-  return platform::error_spanned(tokens, error.fmt());
-}
-
-Error simple(ErrorKind kind) { return Error{.kind = kind}; }
-
-// The decimal digits after the `u` of a storage type name; none for any
-// other shape or a width that does not fit.
-std::optional<size_t> storage_width(const std::string& text) {
-  if (text.empty() || text[0] != 'u' || text.size() == 1) return std::nullopt;
-  size_t width = 0;
-  for (size_t i = 1; i < text.size(); ++i) {
-    char c = text[i];
-    if (c < '0' || c > '9') return std::nullopt;
-    size_t digit = static_cast<size_t>(c - '0');
-    if (width > (SIZE_MAX - digit) / 10) return std::nullopt;
-    width = width * 10 + digit;
-  }
-  return width;
+// A storage type's width: the N of an identifier `uN` written with decimal
+// digits (leading zeros allowed); none for any other identifier, a raw one
+// included, or a width that does not fit.
+std::optional<size_t> storage_width(const TokenTree& ident) {
+  if (ident.raw || !ident.text.starts_with('u')) return std::nullopt;
+  return platform::parse_decimal(std::string_view(ident.text).substr(1));
 }
 
 TokenStream concat_attrs(const std::vector<platform::Attribute>& attrs,
@@ -59,7 +43,9 @@ Result<platform::Item> parse_enum_item(const TokenStream& tokens) {
   platform::ParseStream in(tokens);
   RETURN_IF_ERROR(platform::parse_outer_attributes(in));
   RETURN_IF_ERROR(platform::parse_visibility(in));
-  return in.error("expected `enum`");
+  platform::Lookahead lookahead(in);
+  lookahead.peek_ident("enum");
+  return lookahead.error();
 }
 
 }  // namespace
@@ -117,6 +103,14 @@ std::string Error::fmt() const {
   return {};
 }
 
+platform::Error Error::at(Span span) const {
+  return platform::error_at(span, fmt());
+}
+
+platform::Error Error::over(const TokenStream& tokens) const {
+  return platform::error_spanned(tokens, fmt());
+}
+
 // ------------------------------------------------------------ arguments
 
 Result<Exhaustive> Exhaustive::parse(platform::ParseStream& in) {
@@ -129,7 +123,7 @@ Result<Exhaustive> Exhaustive::parse(platform::ParseStream& in) {
   } else if (in.peek_ident("conditional")) {
     kind = ExhaustiveKind::Conditional;
   } else {
-    return error_at(span, simple(ErrorKind::InvalidExhaustiveValue));
+    return Error{.kind = ErrorKind::InvalidExhaustiveValue}.at(span);
   }
   in.step();
   return Exhaustive{.span = span, .kind = kind};
@@ -159,7 +153,7 @@ Status Config::parse(const platform::Path& path, platform::ParseStream& in) {
       took = true;
     }
     if (!took) {
-      return error_over(path.tokens, simple(ErrorKind::ExhaustiveWithoutValue));
+      return Error{.kind = ErrorKind::ExhaustiveWithoutValue}.over(path.tokens);
     }
     ASSIGN_OR_RETURN(Exhaustive value, Exhaustive::parse(in));
     exhaustive = value;
@@ -170,10 +164,10 @@ Status Config::parse(const platform::Path& path, platform::ParseStream& in) {
     return platform::abort_error("bitenum: argument path without segments");
   }
   const TokenTree& last = path.segments.back().ident;
-  std::optional<size_t> width = storage_width(platform::to_string(last));
+  std::optional<size_t> width = storage_width(last);
   if (!width) {
     return platform::error_range(path.segments.front().ident.span, last.span,
-                                 simple(ErrorKind::InvalidArgument).fmt());
+                                 Error{.kind = ErrorKind::InvalidArgument}.fmt());
   }
   storage = bit_size::Bits{.path = path, .width = *width};
   return platform::ok_status();
@@ -181,7 +175,7 @@ Status Config::parse(const platform::Path& path, platform::ParseStream& in) {
 
 Result<ExplicitConfig> Config::into_explicit() && {
   if (!storage) {
-    return error_at(platform::call_site, simple(ErrorKind::MissingStorageType));
+    return Error{.kind = ErrorKind::MissingStorageType}.at(platform::call_site);
   }
   Exhaustive value = exhaustive ? *exhaustive : Exhaustive{};
   return ExplicitConfig{.storage = std::move(*storage), .exhaustive = value};
@@ -204,8 +198,8 @@ Status check_explicit_conditional(const ExplicitConfig& config,
   if (!has_cfg || config.exhaustive.is_conditional()) {
     return platform::ok_status();
   }
-  return error_at(config.exhaustive.span,
-                  simple(ErrorKind::CfgRequiresConditional));
+  return Error{.kind = ErrorKind::CfgRequiresConditional}.at(
+      config.exhaustive.span);
 }
 
 Status check_explicit_exhaustive(const ExplicitConfig& config,
@@ -224,7 +218,7 @@ Status check_explicit_exhaustive(const ExplicitConfig& config,
     Error error{.kind = ErrorKind::TooManyVariants,
                 .variant_count = count32,
                 .max_count = max_count};
-    return error_over(config.storage.path.tokens, error);
+    return error.over(config.storage.path.tokens);
   }
   if (!config.exhaustive.matches(is_exhaustive)) {
     Error error{.kind = is_exhaustive ? ErrorKind::UnexpectedlyExhaustive
@@ -232,7 +226,7 @@ Status check_explicit_exhaustive(const ExplicitConfig& config,
                 .variant_count = count32,
                 .width = width,
                 .required_count = max_count};
-    return error_at(config.exhaustive.span, error);
+    return error.at(config.exhaustive.span);
   }
 
   u128 largest = 0;
@@ -243,14 +237,14 @@ Status check_explicit_exhaustive(const ExplicitConfig& config,
       Error error{.kind = ErrorKind::MissingDiscriminant,
                   .suggested = largest + 1,
                   .variant = name};
-      return error_at(variant.ident.span, error);
+      return error.at(variant.ident.span);
     }
     std::optional<u128> value = parse_expr(*variant.discriminant);
     if (!value) {
       Error error{.kind = ErrorKind::NonLiteralDiscriminant,
                   .suggested = largest + 1,
                   .variant = name};
-      return error_over(variant.discriminant->tokens, error);
+      return error.over(variant.discriminant->tokens);
     }
     if (*value > largest) {
       largest = *value;
@@ -260,7 +254,7 @@ Status check_explicit_exhaustive(const ExplicitConfig& config,
   if (largest < max_count) return platform::ok_status();
   Error error{.kind = ErrorKind::DiscriminantTooLarge,
               .max_value = max_count - 1};
-  return error_at(largest_span, error);
+  return error.at(largest_span);
 }
 
 std::optional<u128> parse_expr(const platform::Expr& expr) {
@@ -372,26 +366,18 @@ Result<TokenStream> fallback_impl(const platform::Item& item) {
 // ------------------------------------------------------------ entry
 
 Result<TokenStream> entry(const TokenStream& args, const TokenStream& item) {
+  // An error of the arguments or of the item is the whole output.
   Config config;
-  Status arguments = platform::parse_argument_list(
+  RETURN_IF_ERROR(platform::parse_argument_list(
       args, [&config](const platform::Path& path, platform::ParseStream& in) {
         return config.parse(path, in);
-      });
-  if (!arguments.ok()) {
-    if (arguments.error().abort) return std::move(arguments).error();
-    return platform::to_compile_error(arguments.error());
-  }
+      }));
+  ASSIGN_OR_RETURN(platform::Item parsed, parse_enum_item(item));
 
-  Result<platform::Item> parsed = parse_enum_item(item);
-  if (!parsed.ok()) {
-    if (parsed.error().abort) return std::move(parsed).error();
-    return platform::to_compile_error(parsed.error());
-  }
-
-  Result<TokenStream> generated = bitenum(std::move(config), *parsed);
-  if (generated.ok()) return std::move(generated).value();
-  if (generated.error().abort) return std::move(generated).error();
-  ASSIGN_OR_RETURN(TokenStream out, fallback_impl(*parsed));
+  // A later one follows the stub of the enum.
+  Result<TokenStream> generated = bitenum(std::move(config), parsed);
+  if (generated.ok() || generated.error().abort) return generated;
+  ASSIGN_OR_RETURN(TokenStream out, fallback_impl(parsed));
   platform::append(out, platform::to_compile_error(generated.error()));
   return out;
 }

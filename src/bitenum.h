@@ -2,8 +2,8 @@
 // generated conversions `raw_value` / `new_with_raw_value`, and the stub
 // output that keeps a failing enum usable while its error is shown.
 //
-// Every user error comes back as compile-error tokens; an `Error` with
-// `abort` set only ever means a fault of the library itself.
+// Every user error is reported as compile-error tokens; a `platform::Error`
+// with `abort` set only ever means a fault of the library itself.
 #pragma once
 
 #include <cstddef>
@@ -69,7 +69,8 @@ enum class ErrorKind : uint8_t {
 };
 
 // The errors of the attribute; only the payload fields that the kind's
-// message names are read.
+// message names are read. Each is turned into a span-carrying
+// `platform::Error` where it is found, by `at` or `over`.
 struct Error {
   ErrorKind kind = ErrorKind::MissingStorageType;
   uint32_t variant_count = 0;
@@ -82,6 +83,9 @@ struct Error {
   std::string variant = {};
 
   std::string fmt() const;
+  // The message at one span, or over tokens from the first to the last.
+  platform::Error at(platform::Span span) const;
+  platform::Error over(const platform::TokenStream& tokens) const;
 };
 
 platform::Status check_explicit_conditional(const ExplicitConfig& config,
@@ -103,7 +107,9 @@ platform::Result<platform::TokenStream> variant_arm(
 platform::Result<platform::TokenStream> fallback_impl(
     const platform::Item& item);
 
-// The attribute's entry: the output tokens, compile errors included.
+// The attribute's entry. An error of the arguments or of the item comes
+// back as a user `platform::Error`, whose compile-error tokens are then the
+// whole output; a later error is already in the output, after the stub.
 platform::Result<platform::TokenStream> entry(
     const platform::TokenStream& args, const platform::TokenStream& item);
 
