@@ -23,6 +23,7 @@ namespace {
 using platform::Binding;
 using platform::Delimiter;
 using platform::Result;
+using platform::Status;
 using platform::TokenStream;
 using platform::TokenTree;
 using platform::u128;
@@ -300,13 +301,74 @@ Result<TokenStream> associated_prefix(const platform::Type& type) {
   return platform::quote("<$type>", {{"type", type.tokens}});
 }
 
+// The getter's body: the extracted bits, for a user type handed to its
+// `new_with_raw_value`.
+Result<TokenStream> getter_body(const TokenTree& one,
+                                const FieldDefinition& field,
+                                BaseDataSize base_data_size) {
+  size_t number_of_bits = 0;
+  for (const BitRange& range : field.bit_ranges) number_of_bits += range_length(range);
+  ASSIGN_OR_RETURN(TokenStream read,
+                   extracted_bits(one, field, base_data_size, number_of_bits));
+  if (field.enum_type.kind != CustomType::Kind::Enum) return read;
+  if (!field.enum_type.type) return internal_error("user type missing");
+  ASSIGN_OR_RETURN(TokenStream enum_type,
+                   associated_prefix(*field.enum_type.type));
+  return platform::quote(
+      "let extracted_bits = $read; "
+      "$enum_type::new_with_raw_value(extracted_bits)",
+      {{"read", read}, {"enum_type", enum_type}});
+}
+
+// `with_` and `set_`, each given the new raw value.
+Status append_setters(platform::Builder& out, const FieldDefinition& field,
+                      const TokenStream& docs, const TokenStream& count,
+                      TokenStream new_raw_value) {
+  ASSIGN_OR_RETURN(TokenTree set_name, setter_name(field.name));
+  ASSIGN_OR_RETURN(TokenTree with, with_name(field.name));
+  const TokenStream& ty = field.write_type->tokens;
+  if (field.array) {
+    out.quote(
+        "$docs #[inline] pub const fn $with(&self, index: usize, "
+        "field_value: $ty) -> Self { ::core::assert!(index < $count); "
+        "Self { raw_value: $new } }",
+        {{"docs", docs},
+         {"with", tokens_of(with)},
+         {"ty", ty},
+         {"count", count},
+         {"new", new_raw_value}});
+    out.quote(
+        "$docs #[inline] pub fn $set(&mut self, index: usize, "
+        "field_value: $ty) { ::core::assert!(index < $count); "
+        "self.raw_value = $new; }",
+        {{"docs", docs},
+         {"set", tokens_of(set_name)},
+         {"ty", ty},
+         {"count", count},
+         {"new", new_raw_value}});
+    return platform::ok_status();
+  }
+  out.quote(
+      "$docs #[inline] pub const fn $with(&self, field_value: $ty) -> Self "
+      "{ Self { raw_value: $new } }",
+      {{"docs", docs},
+       {"with", tokens_of(with)},
+       {"ty", ty},
+       {"new", new_raw_value}});
+  // `{ self.raw_value = $new; }`, the value's last use moved in.
+  out.quote("$docs #[inline] pub fn $set(&mut self, field_value: $ty)",
+            {{"docs", docs}, {"set", tokens_of(set_name)}, {"ty", ty}});
+  platform::Builder set_body;
+  set_body.quote("self.raw_value =").append(std::move(new_raw_value)).punct(";");
+  ASSIGN_OR_RETURN(TokenStream set_tokens, set_body.take());
+  out.group(Delimiter::Brace, std::move(set_tokens));
+  return platform::ok_status();
+}
+
 Result<TokenStream> field_accessors(const TokenTree& one,
                                     BaseDataSize base_data_size,
                                     const platform::Type& internal_base_data_type,
                                     const FieldDefinition& field) {
-  size_t number_of_bits = 0;
-  for (const BitRange& range : field.bit_ranges) number_of_bits += range_length(range);
-
   TokenStream docs = tokens_of(field.doc_attrs);
   TokenStream name = tokens_of(field.name);
   TokenStream count;
@@ -314,21 +376,7 @@ Result<TokenStream> field_accessors(const TokenTree& one,
   platform::Builder out;
 
   if (field.read_type) {
-    ASSIGN_OR_RETURN(TokenStream read,
-                     extracted_bits(one, field, base_data_size, number_of_bits));
-    TokenStream body;
-    if (field.enum_type.kind == CustomType::Kind::Enum) {
-      if (!field.enum_type.type) return internal_error("user type missing");
-      ASSIGN_OR_RETURN(TokenStream enum_type,
-                       associated_prefix(*field.enum_type.type));
-      ASSIGN_OR_RETURN(
-          body, platform::quote(
-                    "let extracted_bits = $read; "
-                    "$enum_type::new_with_raw_value(extracted_bits)",
-                    {{"read", read}, {"enum_type", enum_type}}));
-    } else {
-      body = std::move(read);
-    }
+    ASSIGN_OR_RETURN(TokenStream body, getter_body(one, field, base_data_size));
     if (field.array) {
       out.quote(
           "$docs #[inline] pub const fn $name(&self, index: usize) -> $ty "
@@ -353,44 +401,8 @@ Result<TokenStream> field_accessors(const TokenTree& one,
     ASSIGN_OR_RETURN(TokenStream new_raw_value,
                      setter_new_raw_value(one, value, field, base_data_size,
                                           internal_base_data_type));
-    ASSIGN_OR_RETURN(TokenTree set_name, setter_name(field.name));
-    ASSIGN_OR_RETURN(TokenTree with, with_name(field.name));
-    const TokenStream& ty = field.write_type->tokens;
-    if (field.array) {
-      out.quote(
-          "$docs #[inline] pub const fn $with(&self, index: usize, "
-          "field_value: $ty) -> Self { ::core::assert!(index < $count); "
-          "Self { raw_value: $new } }",
-          {{"docs", docs},
-           {"with", tokens_of(with)},
-           {"ty", ty},
-           {"count", count},
-           {"new", new_raw_value}});
-      out.quote(
-          "$docs #[inline] pub fn $set(&mut self, index: usize, "
-          "field_value: $ty) { ::core::assert!(index < $count); "
-          "self.raw_value = $new; }",
-          {{"docs", docs},
-           {"set", tokens_of(set_name)},
-           {"ty", ty},
-           {"count", count},
-           {"new", new_raw_value}});
-    } else {
-      out.quote(
-          "$docs #[inline] pub const fn $with(&self, field_value: $ty) -> Self "
-          "{ Self { raw_value: $new } }",
-          {{"docs", docs},
-           {"with", tokens_of(with)},
-           {"ty", ty},
-           {"new", new_raw_value}});
-      // `{ self.raw_value = $new; }`, the value's last use moved in.
-      out.quote("$docs #[inline] pub fn $set(&mut self, field_value: $ty)",
-                {{"docs", docs}, {"set", tokens_of(set_name)}, {"ty", ty}});
-      platform::Builder set_body;
-      set_body.quote("self.raw_value =").append(std::move(new_raw_value)).punct(";");
-      ASSIGN_OR_RETURN(TokenStream set_tokens, set_body.take());
-      out.group(Delimiter::Brace, std::move(set_tokens));
-    }
+    RETURN_IF_ERROR(
+        append_setters(out, field, docs, count, std::move(new_raw_value)));
   }
   return out.take();
 }
