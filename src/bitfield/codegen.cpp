@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bit_size.h"
+#include "platform/function_ref.h"
 #include "platform/quote.h"
 
 namespace bitfield::codegen {
@@ -78,29 +79,39 @@ Result<TokenStream> offset_term(const FieldDefinition& field) {
       {{"stride", platform::usize_literal(field.array->stride)}});
 }
 
-// The field's ranges gathered into one value of the storage type, the first
-// range in the lowest bits.
-Result<TokenStream> getter_packed(const FieldDefinition& field,
-                                  const TokenStream& offset,
-                                  const TokenTree& one) {
+// One piece per range of the field, joined by `|` in one pair of
+// parentheses. `piece` is given the range, its length and its position in
+// the packed value, where the first range takes the lowest bits.
+using RangePiece = platform::FunctionRef<Result<TokenStream>(
+    const BitRange& range, size_t len, size_t pos)>;
+
+Result<TokenStream> or_of_ranges(const FieldDefinition& field,
+                                 RangePiece piece) {
   std::vector<TokenStream> pieces;
   size_t pos = 0;
   for (const BitRange& range : field.bit_ranges) {
     size_t len = range_length(range);
-    ASSIGN_OR_RETURN(
-        TokenStream piece,
-        platform::quote(
-            "(((self.raw_value >> ($start $offset)) & (($one << $len) - $one)) "
-            "<< $pos)",
-            {{"start", platform::usize_literal(range.start)},
-             {"offset", offset},
-             {"one", tokens_of(one)},
-             {"len", platform::usize_literal(len)},
-             {"pos", platform::usize_literal(pos)}}));
-    pieces.push_back(std::move(piece));
+    ASSIGN_OR_RETURN(TokenStream tokens, piece(range, len, pos));
+    pieces.push_back(std::move(tokens));
     pos += len;
   }
   return or_of(std::move(pieces));
+}
+
+// The field's ranges gathered into one value of the storage type.
+Result<TokenStream> getter_packed(const FieldDefinition& field,
+                                  const TokenStream& offset,
+                                  const TokenTree& one) {
+  return or_of_ranges(field, [&](const BitRange& range, size_t len, size_t pos) {
+    return platform::quote(
+        "(((self.raw_value >> ($start $offset)) & (($one << $len) - $one)) "
+        "<< $pos)",
+        {{"start", platform::usize_literal(range.start)},
+         {"offset", offset},
+         {"one", tokens_of(one)},
+         {"len", platform::usize_literal(len)},
+         {"pos", platform::usize_literal(pos)}});
+  });
 }
 
 Result<TokenStream> extracted_bits(const TokenTree& one,
@@ -153,37 +164,25 @@ Result<TokenStream> extracted_bits(const TokenTree& one,
 // The field's bits over the storage (of element 0 for an array).
 Result<TokenStream> setter_mask(const TokenTree& one,
                                 const FieldDefinition& field) {
-  std::vector<TokenStream> pieces;
-  for (const BitRange& range : field.bit_ranges) {
-    ASSIGN_OR_RETURN(
-        TokenStream piece,
-        platform::quote("((($one << $len) - $one) << $start)",
-                        {{"one", tokens_of(one)},
-                         {"len", platform::usize_literal(range_length(range))},
-                         {"start", platform::usize_literal(range.start)}}));
-    pieces.push_back(std::move(piece));
-  }
-  return or_of(std::move(pieces));
+  return or_of_ranges(field, [&](const BitRange& range, size_t len, size_t) {
+    return platform::quote("((($one << $len) - $one) << $start)",
+                           {{"one", tokens_of(one)},
+                            {"len", platform::usize_literal(len)},
+                            {"start", platform::usize_literal(range.start)}});
+  });
 }
 
 // The bits of `temp` moved to the storage positions of the field's ranges.
 Result<TokenStream> setter_new_bits(const TokenTree& one,
                                     const FieldDefinition& field) {
-  std::vector<TokenStream> pieces;
-  size_t pos = 0;
-  for (const BitRange& range : field.bit_ranges) {
-    size_t len = range_length(range);
-    ASSIGN_OR_RETURN(
-        TokenStream piece,
-        platform::quote("(((temp >> $pos) & (($one << $len) - $one)) << $start)",
-                        {{"pos", platform::usize_literal(pos)},
-                         {"one", tokens_of(one)},
-                         {"len", platform::usize_literal(len)},
-                         {"start", platform::usize_literal(range.start)}}));
-    pieces.push_back(std::move(piece));
-    pos += len;
-  }
-  return or_of(std::move(pieces));
+  return or_of_ranges(field, [&](const BitRange& range, size_t len, size_t pos) {
+    return platform::quote(
+        "(((temp >> $pos) & (($one << $len) - $one)) << $start)",
+        {{"pos", platform::usize_literal(pos)},
+         {"one", tokens_of(one)},
+         {"len", platform::usize_literal(len)},
+         {"start", platform::usize_literal(range.start)}});
+  });
 }
 
 // The one range of a field written at `shift`, the position of its lowest
