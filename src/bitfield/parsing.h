@@ -34,8 +34,12 @@ struct ArgumentParser {
     Stride, StrideAssign, StrideValue, Read, Write, ReadWrite,
   };
   Kind kind = Kind::Start;
-  size_t n = 0;  // Number…RangeOpen, BitRange (start), StrideValue
-  size_t m = 0;  // BitRange (end, inclusive)
+  // The payloads, named as the states' table of this machine writes them:
+  // `Number`(n) to `RangeOpen`(n) hold the first number of the argument (a
+  // bit, or a range's first bit), `BitRange`(n, m) the inclusive range
+  // n..=m, `StrideValue`(n) the stride. Other states hold none.
+  size_t n = 0;
+  size_t m = 0;
 
   using OnArgument = platform::FunctionRef<platform::Status(
       const ArgumentParser& state, bool in_array, uint32_t group_number)>;
