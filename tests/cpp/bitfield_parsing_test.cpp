@@ -360,6 +360,18 @@ TEST(BitfieldFieldParser, BuildsTheDefinitionOfEachKindOfField) {
       {16, "#[bits(0..=15, rw)] m: Mode<u8>",
        "name=m ranges=[0,16) int_width=- type_bits=16 unsigned=- "
        "read=Mode<u8> write=Mode<u8> raw=u16 enum=Mode<u8> docs=0 plain"},
+      // Built-in names are judged as printed words: a raw name, a leading
+      // `::` or a raw `Option` makes a user type.
+      {8, "#[bits(0..=7, rw)] x: r#u8",
+       "name=x ranges=[0,8) int_width=- type_bits=8 unsigned=- read=r#u8 "
+       "write=r#u8 raw=u8 enum=r#u8 docs=0 plain"},
+      {8, "#[bits(0..=2, rw)] x: ::u3",
+       "name=x ranges=[0,3) int_width=- type_bits=3 unsigned=- read=::u3 "
+       "write=::u3 raw=u8 enum=::u3 docs=0 odd"},
+      {8, "#[bits(0..=7, rw)] m: r#Option<Mode>",
+       "name=m ranges=[0,8) int_width=- type_bits=8 unsigned=- "
+       "read=r#Option<Mode> write=r#Option<Mode> raw=u8 enum=r#Option<Mode> "
+       "docs=0 plain"},
       // One bit is no plain integer even though u8 holds it.
       {8, "#[bit(5, rw)] m: Mode",
        "name=m ranges=[5,6) int_width=- type_bits=1 unsigned=- read=Mode "
@@ -594,6 +606,10 @@ TEST(BitfieldFieldParser, ReportsEachFieldMessageOnItsRoute) {
        "bitfield!: Unhandled attribute 'deprecated'. Only supported attributes "
        "are 'bit' or 'bits'",
        "deprecated"},
+      {8, "#[r#bit(0, rw)] a: bool", false,
+       "bitfield!: Unhandled attribute 'r#bit'. Only supported attributes are "
+       "'bit' or 'bits'",
+       "r#bit"},
       {8, "#[serde::skip] #[bit(0, rw)] a: bool", false,
        "bitfield!: Unhandled attribute 'serde'. Only supported attributes are "
        "'bit' or 'bits'",
