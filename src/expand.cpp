@@ -10,15 +10,8 @@
 #include "bitfield/mod.h"
 #include "platform/error.h"
 
-namespace {
-
-Expansion from_result(platform::Result<platform::TokenStream> result) {
+Expansion expansion_of(platform::Error error) {
   Expansion expansion;
-  if (result.ok()) {
-    expansion.tokens = std::move(result).value();
-    return expansion;
-  }
-  platform::Error error = std::move(result).error();
   if (error.abort) {
     expansion.aborted = true;
     expansion.message = std::move(error.message);
@@ -28,10 +21,19 @@ Expansion from_result(platform::Result<platform::TokenStream> result) {
   return expansion;
 }
 
-Expansion internal_error(std::string what) {
+Expansion internal_error(const std::string& what) {
   Expansion expansion;
   expansion.aborted = true;
-  expansion.message = "bitweave internal error: " + std::move(what);
+  expansion.message = "bitweave internal error: " + what;
+  return expansion;
+}
+
+namespace {
+
+Expansion from_result(platform::Result<platform::TokenStream> result) {
+  if (!result.ok()) return expansion_of(std::move(result).error());
+  Expansion expansion;
+  expansion.tokens = std::move(result).value();
   return expansion;
 }
 

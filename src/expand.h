@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/error.h"
 #include "platform/token_tree.h"
 
 enum class MacroKind : uint32_t { Bitfield = 0, Bitenum = 1 };
@@ -21,3 +22,10 @@ struct Expansion {
 
 Expansion expand(MacroKind kind, const platform::TokenStream& args,
                  const platform::TokenStream& item) noexcept;
+
+// The expansion that reports `error`: an abort ends the macro with its
+// message, a user error becomes the compile-error tokens.
+Expansion expansion_of(platform::Error error);
+
+// A fault of the core itself: an abort saying so.
+Expansion internal_error(const std::string& what);

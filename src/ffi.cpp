@@ -11,6 +11,7 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ffi.h"
@@ -26,26 +27,6 @@ constexpr int32_t kOk = 0;
 constexpr int32_t kOutOfMemory = 1;
 constexpr int32_t kBadArguments = 2;
 
-Expansion internal_error(const std::string& what) {
-  Expansion expansion;
-  expansion.aborted = true;
-  expansion.message = "bitweave internal error: " + what;
-  return expansion;
-}
-
-// A decode failure: an abort passes through, a nesting error becomes the
-// compile-error tokens of the whole output.
-Expansion from_decode_error(const platform::Error& error) {
-  Expansion expansion;
-  if (error.abort) {
-    expansion.aborted = true;
-    expansion.message = error.message;
-  } else {
-    expansion.tokens = platform::to_compile_error(error);
-  }
-  return expansion;
-}
-
 Expansion run(uint32_t macro_kind, const uint8_t* args, size_t args_len,
               const uint8_t* item, size_t item_len) {
   if (macro_kind > static_cast<uint32_t>(MacroKind::Bitenum)) {
@@ -53,10 +34,10 @@ Expansion run(uint32_t macro_kind, const uint8_t* args, size_t args_len,
   }
   platform::Result<platform::TokenStream> decoded_args =
       platform::wire::decode(args, args_len);
-  if (!decoded_args.ok()) return from_decode_error(decoded_args.error());
+  if (!decoded_args.ok()) return expansion_of(std::move(decoded_args).error());
   platform::Result<platform::TokenStream> decoded_item =
       platform::wire::decode(item, item_len);
-  if (!decoded_item.ok()) return from_decode_error(decoded_item.error());
+  if (!decoded_item.ok()) return expansion_of(std::move(decoded_item).error());
   return expand(static_cast<MacroKind>(macro_kind), decoded_args.value(),
                 decoded_item.value());
 }

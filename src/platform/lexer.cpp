@@ -4,33 +4,44 @@
 #include <string>
 #include <utility>
 
+#include "platform/lexical.h"
+
 namespace platform {
+
+static_assert(kMaxNesting == 256, "kNestingMessage names the limit");
 
 namespace {
 
-bool is_ascii_alpha(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+constexpr Keyword kKeywordTable[] = {
+    {"as", false},       {"break", false},   {"const", false},
+    {"continue", false}, {"crate", true},    {"else", false},
+    {"enum", false},     {"extern", false},  {"false", true},
+    {"fn", false},       {"for", false},     {"if", false},
+    {"impl", false},     {"in", false},      {"let", false},
+    {"loop", false},     {"match", false},   {"mod", false},
+    {"move", false},     {"mut", false},     {"pub", false},
+    {"ref", false},      {"return", false},  {"self", true},
+    {"Self", true},      {"static", false},  {"struct", false},
+    {"super", true},     {"trait", false},   {"true", true},
+    {"type", false},     {"unsafe", false},  {"use", false},
+    {"where", false},    {"while", false},   {"async", false},
+    {"await", false},    {"dyn", false},     {"abstract", true},
+    {"become", true},    {"box", false},     {"do", true},
+    {"final", true},     {"macro", true},    {"override", true},
+    {"priv", true},      {"typeof", true},   {"unsized", true},
+    {"virtual", true},   {"yield", false},   {"try", true},
+    {"gen", true},       {"union", false, /*weak=*/true},
+};
+
+bool is_digit(unsigned char c) { return is_digit_char(static_cast<char>(c)); }
 bool is_hex_digit(unsigned char c) {
   return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
-// Any non-ASCII byte is taken as part of an identifier: the library never
-// needs to tell Unicode letters apart, and the compiler has already
-// refused what is not XID by the time a macro sees the tokens.
 bool is_ident_start(unsigned char c) {
-  return c == '_' || is_ascii_alpha(c) || c >= 0x80;
+  return is_ident_start_char(static_cast<char>(c));
 }
 bool is_ident_continue(unsigned char c) {
-  return is_ident_start(c) || is_digit(c);
-}
-bool is_punct_char(char c) {
-  return c != '\0' && std::string_view("=<>!~+-*/%^&|@.,;:#$?'").find(c) !=
-                          std::string_view::npos;
-}
-bool is_whitespace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' ||
-         c == '\v';
+  return is_ident_continue_char(static_cast<char>(c));
 }
 
 // Length of the UTF-8 sequence that starts with `lead` (1 for anything
@@ -105,7 +116,7 @@ class Lexer {
 
   Status step() {
     const char c = at(pos_);
-    if (is_whitespace(c)) {
+    if (is_space_char(c)) {
       ++pos_;
       return ok_status();
     }
@@ -124,9 +135,7 @@ class Lexer {
   Status open_group(char c) {
     // Frames above the top level are the nesting depth.
     if (stack_.size() > kMaxNesting) {
-      return fail("delimiters nested deeper than " +
-                      std::to_string(kMaxNesting) + " levels",
-                  pos_);
+      return fail(std::string(kNestingMessage), pos_);
     }
     Frame frame;
     frame.delimiter = c == '(' ? Delimiter::Parenthesis
@@ -398,6 +407,18 @@ void reset_spans(TokenStream& stream) {
 }
 
 }  // namespace
+
+const Keyword* find_keyword(std::string_view word) {
+  for (const Keyword& keyword : kKeywordTable) {
+    if (keyword.word == word) return &keyword;
+  }
+  return nullptr;
+}
+
+bool is_keyword(std::string_view word) {
+  const Keyword* keyword = find_keyword(word);
+  return keyword != nullptr && !keyword->weak;
+}
 
 Result<Lexed> lex(std::string_view text, uint32_t first_span_id) {
   if (first_span_id == 0) {

@@ -1,10 +1,9 @@
 // The cursor the syntax parsers read from, the lookahead that writes the
 // "expected …" messages, the readers of group contents and of separated
-// lists, the keyword list and the small peeks the parsers share; also the
-// one place the copies and destructors of the syntax nodes are compiled.
+// lists and the small peeks the parsers share; also the one place the
+// copies and destructors of the syntax nodes are compiled.
 #include "platform/syntax.h"
 
-#include <array>
 #include <string>
 
 #include "platform/syntax_internal.h"
@@ -239,23 +238,6 @@ Status parse_separated_nonempty(ParseStream& in, char separator,
     RETURN_IF_ERROR(element(in));
   }
   return ok_status();
-}
-
-bool is_keyword(std::string_view word) {
-  static constexpr std::array<std::string_view, 52> kKeywords = {
-      "as",     "break",    "const",  "continue", "crate",   "else",
-      "enum",   "extern",   "false",  "fn",       "for",     "if",
-      "impl",   "in",       "let",    "loop",     "match",   "mod",
-      "move",   "mut",      "pub",    "ref",      "return",  "self",
-      "Self",   "static",   "struct", "super",    "trait",   "true",
-      "type",   "unsafe",   "use",    "where",    "while",   "async",
-      "await",  "dyn",      "abstract", "become", "box",     "do",
-      "final",  "macro",    "override", "priv",   "typeof",  "unsized",
-      "virtual", "yield",   "try",    "gen"};
-  for (std::string_view k : kKeywords) {
-    if (k == word) return true;
-  }
-  return false;
 }
 
 // ---------------------------------------------------------------- helpers

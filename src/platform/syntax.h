@@ -24,6 +24,7 @@
 #include "platform/error.h"
 #include "platform/function_ref.h"
 #include "platform/int128.h"
+#include "platform/lexical.h"
 #include "platform/token_tree.h"
 
 namespace platform {
@@ -167,8 +168,6 @@ Result<ListShape> parse_group_terminated(
 // follows. Stops when no separator follows and leaves the stream there.
 Status parse_separated_nonempty(ParseStream& in, char separator,
                                 FunctionRef<Status(ParseStream&)> element);
-
-bool is_keyword(std::string_view word);
 
 // ---------------------------------------------------------------- nodes
 

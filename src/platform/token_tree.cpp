@@ -4,6 +4,8 @@
 #include <iterator>
 #include <utility>
 
+#include "platform/lexical.h"
+
 namespace platform {
 
 PLATFORM_DEFINE_VALUE(TokenTree);
@@ -142,20 +144,11 @@ void flatten(const TokenStream& stream, std::vector<const TokenTree*>& out) {
   }
 }
 
-// Keywords that never stand as an operand: after them `-`, `&` and `*`
-// are prefix operators (`return -1`, `for &T`, `mut *p`).
-bool is_non_operand_keyword(std::string_view word) {
-  static constexpr std::string_view kWords[] = {
-      "as",     "async", "await",  "box",   "break", "const", "continue",
-      "dyn",    "else",  "enum",   "extern", "fn",   "for",   "if",
-      "impl",   "in",    "let",    "loop",  "match", "mod",   "move",
-      "mut",    "pub",   "ref",    "return", "static", "struct", "trait",
-      "type",   "union", "unsafe", "use",   "where", "while", "yield",
-  };
-  for (std::string_view k : kWords) {
-    if (k == word) return true;
-  }
-  return false;
+// After a word that never stands as an operand (`return`, `for`, `mut`),
+// `-`, `&` and `*` are prefix operators.
+bool is_operand_word(std::string_view word) {
+  const Keyword* keyword = find_keyword(word);
+  return keyword == nullptr || keyword->operand;
 }
 
 bool is_operand(const Unit& unit) {
@@ -166,7 +159,7 @@ bool is_operand(const Unit& unit) {
       return false;
     case UnitKind::Word:
       return unit.tree->is_literal() || unit.tree->raw ||
-             !is_non_operand_keyword(unit.tree->text);
+             is_operand_word(unit.tree->text);
     case UnitKind::Op:
       return false;
   }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/lexer.h"
+#include "platform/lexical.h"
 
 namespace platform::wire {
 namespace {
@@ -39,8 +40,7 @@ bool valid_ident_text(std::string_view text) {
 }
 
 bool valid_punct_char(uint8_t c) {
-  return c != 0 && std::string_view("=<>!~+-*/%^&|@.,;:#$?'").find(static_cast<char>(c)) !=
-                       std::string_view::npos;
+  return is_punct_char(static_cast<char>(c));
 }
 
 // One literal token, optionally negated as the compiler's `Literal` can be.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/lexer.h"
+#include "platform/lexical.h"
 #include "test_support.h"
 
 namespace {
@@ -259,13 +260,12 @@ TEST(LexerTest, NestingIsBoundedWithoutRecursion) {
   platform::Result<platform::Lexed> one_more =
       platform::lex(nested(platform::kMaxNesting + 1));
   ASSERT_FALSE(one_more.ok());
-  EXPECT_NE(one_more.error().message.find("(byte 256)"), std::string::npos)
-      << one_more.error().message;
+  EXPECT_EQ(one_more.error().message,
+            "nesting of delimiters is deeper than 256 levels (byte 256)");
 
   platform::Result<platform::Lexed> huge = platform::lex(nested(10000));
   ASSERT_FALSE(huge.ok());
-  EXPECT_EQ(huge.error().message.rfind("delimiters nested deeper than 256", 0),
-            0u);
+  EXPECT_EQ(huge.error().message.rfind(platform::kNestingMessage, 0), 0u);
 }
 
 TEST(LexerTest, CallSiteLexingDropsSpansAndAbortsOnFaults) {

@@ -13,6 +13,7 @@
 
 #include "expand.h"
 #include "platform/lexer.h"
+#include "platform/lexical.h"
 #include "platform/syntax.h"
 #include "platform/token_tree.h"
 #include "platform/wire.h"
@@ -152,7 +153,7 @@ TEST(LimitsNesting, LexerRefusesFiftyThousandLevels) {
     const platform::Result<platform::Lexed> lexed = platform::lex(text);
     ASSERT_FALSE(lexed.ok());
     EXPECT_FALSE(lexed.error().abort);
-    EXPECT_NE(lexed.error().message.find("nested deeper than 256 levels"),
+    EXPECT_NE(lexed.error().message.find(platform::kNestingMessage),
               std::string::npos)
         << lexed.error().message;
   }
