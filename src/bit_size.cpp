@@ -7,6 +7,8 @@
 
 #include "platform/quote.h"
 
+using namespace platform::literals;
+
 namespace bit_size {
 
 using platform::Result;
@@ -24,7 +26,7 @@ constexpr const char* kInvalidStorageSize =
 // `slimnum::UInt::<base, Nusize>`; `base` keeps the span of the storage
 // path so that type errors in the generated code point at the attribute.
 Result<TokenStream> slimnum_type(const TokenTree& base, size_t width) {
-  return platform::quote("slimnum::UInt::<$base, $width>",
+  return platform::quote("slimnum::UInt::<$base, $width>"_tmpl,
                          {{"base", TokenStream{base}},
                           {"width", platform::usize_literal(width)}});
 }
@@ -89,7 +91,7 @@ Result<std::optional<TokenStream>> Bits::constructor() const {
   if (!is_slimnum()) return std::optional<TokenStream>{};
   ASSIGN_OR_RETURN(TokenStream type, slimnum_type(base, width));
   ASSIGN_OR_RETURN(TokenStream tokens,
-                   platform::quote("$type::new", {{"type", std::move(type)}}));
+                   platform::quote("$type::new"_tmpl, {{"type", std::move(type)}}));
   return std::optional<TokenStream>{std::move(tokens)};
 }
 

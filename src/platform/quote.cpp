@@ -1,15 +1,18 @@
 #include "platform/quote.h"
 
 #include <algorithm>
-#include <array>
+#include <iterator>
 #include <string>
 #include <utility>
 
 #include "platform/lexer.h"
+#include "platform/lexical.h"
 
 namespace platform {
 
 namespace {
+
+using Piece = Template::Piece;
 
 const Binding* find_binding(std::initializer_list<Binding> bindings,
                             std::string_view name) {
@@ -19,95 +22,33 @@ const Binding* find_binding(std::initializer_list<Binding> bindings,
   return nullptr;
 }
 
-// Replaces each `$name` of `tmpl` (groups included) by its binding. The
-// lexed template is consumed: its trees move into `out`, only the bound
-// streams are copied.
-Status substitute(TokenStream& tmpl, std::initializer_list<Binding> bindings,
-                  TokenStream& out) {
-  for (size_t i = 0; i < tmpl.size(); ++i) {
-    TokenTree& tree = tmpl[i];
-    if (tree.is_punct('$') && i + 1 < tmpl.size() && tmpl[i + 1].is_ident()) {
-      const TokenTree& name = tmpl[i + 1];
-      const Binding* binding = find_binding(bindings, name.text);
-      if (binding == nullptr || name.raw) {
-        return abort_error("quote: no binding for placeholder $" +
-                           to_string(name));
-      }
-      append(out, binding->tokens);
-      ++i;
-      continue;
-    }
-    if (tree.is_group()) {
-      TokenStream inner;
-      inner.reserve(tree.stream.size());
-      RETURN_IF_ERROR(substitute(tree.stream, bindings, inner));
-      tree.stream = std::move(inner);
-    }
-    out.push_back(std::move(tree));
-  }
-  return ok_status();
+Error no_binding(std::string_view name) {
+  return abort_error("quote: no binding for placeholder $" + std::string(name));
 }
 
-// ---------------------------------------------------------------- direct path
-//
-// The library's templates are plain text: identifiers, punctuation, groups,
-// whole decimal numbers and placeholders. Those are read in one pass into
-// pieces and built straight into the output, each group's stream allocated
-// once at its final size, with no intermediate trees. Anything else
-// (strings, characters, lifetimes, comments, floats, other radixes, raw
-// identifiers, non-ASCII text, a `$` before anything but a name, unbalanced
-// delimiters) goes the general way: the full lexer, then substitution.
-
-struct Piece {
-  enum class Kind : uint8_t { Ident, Punct, Literal, Open, Close, Placeholder };
-  Kind kind = Kind::Ident;
-  Spacing spacing = Spacing::Alone;
-  Delimiter delimiter = Delimiter::Parenthesis;
-  std::string_view text;               // Ident, Punct, Literal, Placeholder
-  const Binding* binding = nullptr;    // Placeholder
-  size_t trees = 0;                    // Open: trees directly inside
-};
-
-// What each byte can start or continue, looked up rather than compared:
-// scanning is most of the cost of a template.
-enum CharClass : uint8_t {
-  kOther = 0,
-  kSpace = 1,
-  kWordStart = 2,   // and continue
-  kDigit = 4,       // continues a word
-  kPunct = 8,       // the lexer's punctuation, without `'`
-};
-
-constexpr std::array<uint8_t, 256> make_classes() {
-  std::array<uint8_t, 256> classes{};
-  for (char c : std::string_view(" \t\n\r\f\v")) classes[static_cast<unsigned char>(c)] = kSpace;
-  for (int c = 'a'; c <= 'z'; ++c) classes[c] = kWordStart;
-  for (int c = 'A'; c <= 'Z'; ++c) classes[c] = kWordStart;
-  classes['_'] = kWordStart;
-  for (int c = '0'; c <= '9'; ++c) classes[c] = kDigit;
-  for (char c : std::string_view("=<>!~+-*/%^&|@.,;:#$?")) classes[static_cast<unsigned char>(c)] = kPunct;
-  return classes;
+// Words of a plain template are ASCII; anything else is read by the lexer.
+bool is_word_start(char c) { return char_class(c) == kCharWordStart; }
+bool is_word_continue(char c) {
+  return (char_class(c) & (kCharWordStart | kCharDigit)) != 0;
 }
+// Punctuation without `'`, which starts a lifetime or a character.
+bool is_plain_punct(char c) { return is_punct_char(c) && c != '\''; }
 
-constexpr std::array<uint8_t, 256> kClasses = make_classes();
-
-uint8_t class_of(char c) { return kClasses[static_cast<unsigned char>(c)]; }
-bool is_ascii_ident_start(char c) { return class_of(c) == kWordStart; }
-bool is_ascii_ident_continue(char c) { return (class_of(c) & (kWordStart | kDigit)) != 0; }
-bool is_digit(char c) { return class_of(c) == kDigit; }
-bool is_plain_punct(char c) { return class_of(c) == kPunct; }
-bool is_space(char c) { return class_of(c) == kSpace; }
+Delimiter delimiter_of(char c) {
+  return c == '(' || c == ')'   ? Delimiter::Parenthesis
+         : c == '[' || c == ']' ? Delimiter::Bracket
+                                : Delimiter::Brace;
+}
 
 // The end of the word that starts at `begin`, or npos when what follows
 // makes it something else: a prefixed or raw literal (`r"`, `b'`, `r#`),
 // a raw identifier, or a word going on in non-ASCII.
 size_t word_end(std::string_view text, size_t begin) {
   size_t i = begin;
-  while (i < text.size() && is_ascii_ident_continue(text[i])) ++i;
+  while (i < text.size() && is_word_continue(text[i])) ++i;
   if (i == text.size()) return i;
   const char next = text[i];
-  if (next == '"' || next == '\'' ||
-      static_cast<unsigned char>(next) >= 0x80) {
+  if (next == '"' || next == '\'' || char_class(next) == kCharNonAscii) {
     return std::string_view::npos;
   }
   if (next == '#') {
@@ -117,80 +58,111 @@ size_t word_end(std::string_view text, size_t begin) {
   return i;
 }
 
-// Reads `text` into `pieces`; false when it needs the general path.
-// `top` counts the top-level trees after substitution; `unknown` is the
-// first placeholder without a binding.
-bool scan(std::string_view text, std::initializer_list<Binding> bindings,
-          std::vector<Piece>& pieces, size_t& top, std::string_view& unknown) {
-  // The pieces of the groups open at this point, innermost last.
-  size_t open[kMaxNesting];
-  size_t depth = 0;
-  auto count = [&](size_t trees) {
-    if (depth == 0) {
-      top += trees;
+// Room for `more` trees at the end of `out`, growing geometrically so that
+// a writer appending many templates does not reallocate every time.
+void reserve_more(TokenStream& out, size_t more) {
+  const size_t needed = out.size() + more;
+  if (needed > out.capacity()) out.reserve(std::max(needed, 2 * out.capacity()));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- reading
+
+Template::Template(std::string_view text) : Template(text, /*borrow=*/false) {}
+
+Template::Template(std::string_view text, bool borrow) {
+  pieces_.reserve(text.size() / 3 + 4);
+  if (read_plain(text)) {
+    if (borrow) {
+      spellings_ = text;
     } else {
-      pieces[open[depth - 1]].trees += trees;
+      owned_.assign(text);
+      spellings_ = owned_;
     }
-  };
+  } else {
+    pieces_.clear();
+    Result<TokenStream> lexed = lex_call_site(text);
+    Status read = lexed.ok() ? read_lexed(*lexed) : Status(lexed.error());
+    if (!read.ok()) {
+      fault_ = std::move(read).error();
+      pieces_.clear();
+      return;
+    }
+    spellings_ = owned_;
+  }
+  finish();
+}
+
+void Template::add(Piece piece, std::string_view spelling) {
+  piece.text_begin = static_cast<uint32_t>(owned_.size());
+  piece.text_size = static_cast<uint32_t>(spelling.size());
+  owned_.append(spelling);
+  pieces_.push_back(piece);
+}
+
+void Template::add_plain(Piece piece, size_t begin, size_t end) {
+  piece.text_begin = static_cast<uint32_t>(begin);
+  piece.text_size = static_cast<uint32_t>(end - begin);
+  pieces_.push_back(piece);
+}
+
+// The library's templates are plain text: identifiers, punctuation, groups,
+// whole decimal numbers and holes, read here in one pass. Anything else
+// (strings, characters, lifetimes, comments, floats, other radixes, raw
+// identifiers, non-ASCII text, a `$` before anything but a name, unbalanced
+// delimiters) returns false for the lexer to read.
+bool Template::read_plain(std::string_view text) {
+  // The delimiters open at this point, innermost last.
+  char open[kMaxNesting];
+  size_t depth = 0;
   size_t i = 0;
   const size_t n = text.size();
   while (i < n) {
     const char c = text[i];
     const char next = i + 1 < n ? text[i + 1] : '\0';
-    if (is_space(c)) {
+    if (is_space_char(c)) {
       ++i;
       continue;
     }
     Piece piece;
-    if (is_ascii_ident_start(c)) {
+    if (is_word_start(c)) {
       const size_t end = word_end(text, i);
       if (end == std::string_view::npos) return false;
       piece.kind = Piece::Kind::Ident;
-      piece.text = text.substr(i, end - i);
+      add_plain(piece, i, end);
       i = end;
-      count(1);
-    } else if (is_digit(c)) {
+    } else if (is_digit_char(c)) {
       if (c == '0' && (next == 'x' || next == 'o' || next == 'b')) return false;
       size_t end = i;
-      while (end < n && (is_digit(text[end]) || text[end] == '_')) ++end;
+      while (end < n && (is_digit_char(text[end]) || text[end] == '_')) ++end;
       if (end < n && (text[end] == '.' || text[end] == 'e' || text[end] == 'E')) {
         return false;
       }
       end = word_end(text, end);  // the suffix, if any
       if (end == std::string_view::npos) return false;
       piece.kind = Piece::Kind::Literal;
-      piece.text = text.substr(i, end - i);
+      add_plain(piece, i, end);
       i = end;
-      count(1);
     } else if (c == '(' || c == '[' || c == '{') {
       if (depth == kMaxNesting) return false;
       piece.kind = Piece::Kind::Open;
-      piece.delimiter = c == '(' ? Delimiter::Parenthesis
-                        : c == '[' ? Delimiter::Bracket
-                                   : Delimiter::Brace;
-      count(1);
-      open[depth++] = pieces.size();
+      piece.delimiter = delimiter_of(c);
+      add_plain(piece, i, i);
+      open[depth++] = c;
       ++i;
     } else if (c == ')' || c == ']' || c == '}') {
-      const Delimiter delimiter = c == ')'   ? Delimiter::Parenthesis
-                                  : c == ']' ? Delimiter::Bracket
-                                             : Delimiter::Brace;
-      if (depth == 0 || pieces[open[depth - 1]].delimiter != delimiter) return false;
+      if (depth == 0 || delimiter_of(open[depth - 1]) != delimiter_of(c)) return false;
       --depth;
       piece.kind = Piece::Kind::Close;
+      add_plain(piece, i, i);
       ++i;
     } else if (c == '$') {
-      if (!is_ascii_ident_start(next)) return false;
+      if (!is_word_start(next)) return false;
       const size_t end = word_end(text, i + 1);
       if (end == std::string_view::npos) return false;
-      piece.kind = Piece::Kind::Placeholder;
-      piece.text = text.substr(i + 1, end - (i + 1));
-      piece.binding = find_binding(bindings, piece.text);
-      if (piece.binding == nullptr) {
-        if (unknown.empty()) unknown = piece.text;
-      } else {
-        count(piece.binding->tokens.size());
-      }
+      piece.kind = Piece::Kind::Hole;
+      add_plain(piece, i + 1, end);
       i = end;
     } else if (is_plain_punct(c)) {
       if (c == '/' && (next == '/' || next == '*')) return false;
@@ -201,35 +173,139 @@ bool scan(std::string_view text, std::initializer_list<Binding> bindings,
       const bool joint = is_plain_punct(next) && !comment_follows;
       piece.kind = Piece::Kind::Punct;
       piece.spacing = joint ? Spacing::Joint : Spacing::Alone;
-      piece.text = text.substr(i, 1);
+      add_plain(piece, i, i + 1);
       ++i;
-      count(1);
     } else {
       return false;
     }
-    pieces.push_back(piece);
   }
   return depth == 0;
 }
 
-// Builds the trees of `pieces` from `i` up to the close of the current
-// group (or the end). Nesting is bounded by `scan`.
-void build(const std::vector<Piece>& pieces, size_t& i, TokenStream& out) {
-  while (i < pieces.size()) {
-    const Piece& piece = pieces[i++];
+// The lexer's trees as pieces; a `$` before an identifier is a hole.
+// Nesting is bounded by the lexer.
+Status Template::read_lexed(const TokenStream& lexed) {
+  for (size_t i = 0; i < lexed.size(); ++i) {
+    const TokenTree& tree = lexed[i];
+    Piece piece;
+    if (tree.is_punct('$') && i + 1 < lexed.size() && lexed[i + 1].is_ident()) {
+      const TokenTree& name = lexed[++i];
+      if (name.raw) return no_binding(to_string(name));
+      piece.kind = Piece::Kind::Hole;
+      add(piece, name.text);
+      continue;
+    }
+    switch (tree.kind) {
+      case TokenKind::Ident:
+        piece.kind = Piece::Kind::Ident;
+        piece.raw = tree.raw;
+        add(piece, tree.text);
+        break;
+      case TokenKind::Punct:
+        piece.kind = Piece::Kind::Punct;
+        piece.spacing = tree.spacing;
+        add(piece, tree.text);
+        break;
+      case TokenKind::Literal:
+        piece.kind = Piece::Kind::Literal;
+        add(piece, tree.text);
+        break;
+      case TokenKind::Group:
+        piece.kind = Piece::Kind::Open;
+        piece.delimiter = tree.delimiter;
+        add(piece, {});
+        RETURN_IF_ERROR(read_lexed(tree.stream));
+        piece.kind = Piece::Kind::Close;
+        add(piece, {});
+        break;
+    }
+  }
+  return ok_status();
+}
+
+void Template::finish() {
+  // The groups open at this point, innermost last, as piece indices.
+  uint32_t open[kMaxNesting];
+  size_t depth = 0;
+  std::vector<uint32_t> holes_at;
+  for (size_t i = 0; i < pieces_.size(); ++i) {
+    Piece& piece = pieces_[i];
+    uint32_t& trees = depth == 0 ? top_trees_ : pieces_[open[depth - 1]].trees;
+    uint32_t& holes = depth == 0 ? top_holes_ : pieces_[open[depth - 1]].holes;
     switch (piece.kind) {
       case Piece::Kind::Close:
-        return;
-      case Piece::Kind::Placeholder:
-        out.insert(out.end(), piece.binding->tokens.begin(),
-                   piece.binding->tokens.end());
+        pieces_[open[--depth]].close = static_cast<uint32_t>(i);
         break;
+      case Piece::Kind::Open:
+        ++trees;
+        open[depth++] = static_cast<uint32_t>(i);
+        break;
+      case Piece::Kind::Hole:
+        ++holes;
+        piece.index = holes_++;
+        holes_at.push_back(static_cast<uint32_t>(i));
+        // The hole ends the operator before it: `::$ty` is a joint `:`
+        // then an alone one, whatever the bound stream starts with.
+        if (i > 0 && pieces_[i - 1].kind == Piece::Kind::Punct) {
+          pieces_[i - 1].spacing = Spacing::Alone;
+        }
+        break;
+      default:
+        ++trees;
+        break;
+    }
+  }
+  for (uint32_t at : holes_at) {
+    const std::string_view name = text_of(pieces_[at]);
+    pieces_[at].sole = std::count_if(holes_at.begin(), holes_at.end(), [&](uint32_t other) {
+                         return text_of(pieces_[other]) == name;
+                       }) == 1;
+  }
+}
+
+// ---------------------------------------------------------------- expansion
+
+// The trees the pieces directly inside [begin, end) expand to.
+size_t Template::trees_in(size_t begin, size_t end, uint32_t trees, uint32_t holes,
+                          const Binding* const* bound) const {
+  size_t total = trees;
+  for (size_t i = begin; holes > 0 && i < end; ++i) {
+    const Piece& piece = pieces_[i];
+    if (piece.kind == Piece::Kind::Open) {
+      i = piece.close;
+    } else if (piece.kind == Piece::Kind::Hole) {
+      total += bound[piece.index]->tokens.size();
+      --holes;
+    }
+  }
+  return total;
+}
+
+// Builds the trees of the pieces from `i` up to `end`, each group's stream
+// allocated once at its final size.
+void Template::build(size_t& i, size_t end, const Binding* const* bound,
+                     TokenStream& out) const {
+  while (i < end) {
+    const Piece& piece = pieces_[i++];
+    switch (piece.kind) {
+      case Piece::Kind::Close:
+        break;
+      case Piece::Kind::Hole: {
+        const Binding& binding = *bound[piece.index];
+        if (piece.sole && binding.movable != nullptr) {
+          out.insert(out.end(), std::make_move_iterator(binding.movable->begin()),
+                     std::make_move_iterator(binding.movable->end()));
+        } else {
+          out.insert(out.end(), binding.tokens.begin(), binding.tokens.end());
+        }
+        break;
+      }
       case Piece::Kind::Open: {
         TokenTree& group = out.emplace_back();
         group.kind = TokenKind::Group;
         group.delimiter = piece.delimiter;
-        group.stream.reserve(piece.trees);
-        build(pieces, i, group.stream);
+        group.stream.reserve(trees_in(i, piece.close, piece.trees, piece.holes, bound));
+        build(i, piece.close, bound, group.stream);
         break;
       }
       case Piece::Kind::Ident:
@@ -239,7 +315,8 @@ void build(const std::vector<Piece>& pieces, size_t& i, TokenStream& out) {
         tree.kind = piece.kind == Piece::Kind::Ident     ? TokenKind::Ident
                     : piece.kind == Piece::Kind::Literal ? TokenKind::Literal
                                                          : TokenKind::Punct;
-        tree.text.assign(piece.text);
+        tree.text.assign(text_of(piece));
+        tree.raw = piece.raw;
         tree.spacing = piece.spacing;
         break;
       }
@@ -247,44 +324,46 @@ void build(const std::vector<Piece>& pieces, size_t& i, TokenStream& out) {
   }
 }
 
-// Room for `more` trees at the end of `out`, growing geometrically so that
-// a builder appending many templates does not reallocate every time.
-void reserve_more(TokenStream& out, size_t more) {
-  const size_t needed = out.size() + more;
-  if (needed > out.capacity()) out.reserve(std::max(needed, 2 * out.capacity()));
-}
-
-// Appends the expansion of `tmpl` to `out`; on a fault `out` is unchanged.
-Status quote_into(std::string_view tmpl, std::initializer_list<Binding> bindings,
-                  TokenStream& out) {
-  std::vector<Piece> pieces;
-  pieces.reserve(tmpl.size() / 3 + 4);
-  size_t top = 0;
-  std::string_view unknown;
-  if (scan(tmpl, bindings, pieces, top, unknown)) {
-    if (!unknown.empty()) {
-      return abort_error("quote: no binding for placeholder $" +
-                         std::string(unknown));
-    }
-    reserve_more(out, top);
-    size_t i = 0;
-    build(pieces, i, out);
-    return ok_status();
+Status Template::expand_into(std::initializer_list<Binding> bindings,
+                             TokenStream& out) const {
+  if (fault_) return *fault_;
+  // The binding of each hole, found before anything is appended.
+  constexpr size_t kInline = 16;
+  const Binding* inline_bound[kInline];
+  std::vector<const Binding*> heap_bound;
+  const Binding** bound = inline_bound;
+  if (holes_ > kInline) {
+    heap_bound.resize(holes_);
+    bound = heap_bound.data();
   }
-  ASSIGN_OR_RETURN(TokenStream lexed, lex_call_site(tmpl));
-  TokenStream expanded;
-  expanded.reserve(lexed.size());
-  RETURN_IF_ERROR(substitute(lexed, bindings, expanded));
-  append(out, std::move(expanded));
+  for (const Piece& piece : pieces_) {
+    if (piece.kind != Piece::Kind::Hole) continue;
+    const Binding* binding = find_binding(bindings, text_of(piece));
+    if (binding == nullptr) return no_binding(text_of(piece));
+    bound[piece.index] = binding;
+  }
+  reserve_more(out, trees_in(0, pieces_.size(), top_trees_, top_holes_, bound));
+  size_t i = 0;
+  build(i, pieces_.size(), bound, out);
   return ok_status();
 }
 
-}  // namespace
+Result<TokenStream> quote(const Template& tmpl,
+                          std::initializer_list<Binding> bindings) {
+  TokenStream out;
+  RETURN_IF_ERROR(tmpl.expand_into(bindings, out));
+  return out;
+}
+
+Status quote_text_into(std::string_view text, std::initializer_list<Binding> bindings,
+                       TokenStream& out) {
+  return Template(text, /*borrow=*/true).expand_into(bindings, out);
+}
 
 Result<TokenStream> quote(std::string_view tmpl,
                           std::initializer_list<Binding> bindings) {
   TokenStream out;
-  RETURN_IF_ERROR(quote_into(tmpl, bindings, out));
+  RETURN_IF_ERROR(quote_text_into(tmpl, bindings, out));
   return out;
 }
 
@@ -312,12 +391,12 @@ TokenStream raw_string_literal(std::string_view text) {
 
 TokenStream ident_tokens(std::string_view name) { return {make_ident(name)}; }
 
-Builder& Builder::ident(std::string_view name, Span span) {
+TokenWriter& TokenWriter::ident(std::string_view name, Span span) {
   tokens_.push_back(make_ident(name, span));
   return *this;
 }
 
-Builder& Builder::punct(std::string_view op, Span span) {
+TokenWriter& TokenWriter::punct(std::string_view op, Span span) {
   for (size_t i = 0; i < op.size(); ++i) {
     const Spacing spacing =
         i + 1 < op.size() ? Spacing::Joint : Spacing::Alone;
@@ -326,55 +405,63 @@ Builder& Builder::punct(std::string_view op, Span span) {
   return *this;
 }
 
-Builder& Builder::literal(std::string_view text, Span span) {
+TokenWriter& TokenWriter::literal(std::string_view text, Span span) {
   tokens_.push_back(make_literal(text, span));
   return *this;
 }
 
-Builder& Builder::usize(uint64_t value) {
-  tokens_.push_back(make_literal(std::to_string(value) + "usize"));
-  return *this;
+TokenWriter& TokenWriter::usize(uint64_t value) {
+  return append(usize_literal(value));
 }
 
-Builder& Builder::string(std::string_view text) {
-  tokens_.push_back(make_literal("\"" + escape_debug(text) + "\""));
-  return *this;
+TokenWriter& TokenWriter::string(std::string_view text) {
+  return append(string_literal(text));
 }
 
-Builder& Builder::group(Delimiter delimiter, TokenStream inner, Span span) {
+TokenWriter& TokenWriter::group(Delimiter delimiter, TokenStream inner, Span span) {
   tokens_.push_back(make_group(delimiter, std::move(inner), span));
   return *this;
 }
 
-Builder& Builder::append(const TokenStream& tokens) {
+TokenWriter& TokenWriter::append(const TokenStream& tokens) {
   platform::append(tokens_, tokens);
   return *this;
 }
 
-Builder& Builder::append(TokenStream&& tokens) {
+TokenWriter& TokenWriter::append(TokenStream&& tokens) {
   platform::append(tokens_, std::move(tokens));
   return *this;
 }
 
-Builder& Builder::append(const TokenTree& tree) {
+TokenWriter& TokenWriter::append(const TokenTree& tree) {
   tokens_.push_back(tree);
   return *this;
 }
 
-Builder& Builder::append(TokenTree&& tree) {
+TokenWriter& TokenWriter::append(TokenTree&& tree) {
   tokens_.push_back(std::move(tree));
   return *this;
 }
 
-Builder& Builder::quote(std::string_view tmpl,
-                        std::initializer_list<Binding> bindings) {
-  Status status = quote_into(tmpl, bindings, tokens_);
-  // The first fault is the one worth reporting; later pieces are skipped.
-  if (!status.ok() && !error_) error_ = std::move(status).error();
+TokenWriter& TokenWriter::quote(const Template& tmpl,
+                                std::initializer_list<Binding> bindings) {
+  keep_first_fault(tmpl.expand_into(bindings, tokens_));
   return *this;
 }
 
-Builder& Builder::join(const std::vector<TokenStream>& items,
+TokenWriter& TokenWriter::quote(std::string_view tmpl,
+                                std::initializer_list<Binding> bindings) {
+  keep_first_fault(quote_text_into(tmpl, bindings, tokens_));
+  return *this;
+}
+
+// The first fault is the one worth reporting: `take` returns it, and what
+// is appended after it no longer matters.
+void TokenWriter::keep_first_fault(Status status) {
+  if (!status.ok() && !error_) error_ = std::move(status).error();
+}
+
+TokenWriter& TokenWriter::join(const std::vector<TokenStream>& items,
                        std::string_view separator) {
   for (size_t i = 0; i < items.size(); ++i) {
     if (i > 0 && !separator.empty()) punct(separator);
@@ -383,7 +470,7 @@ Builder& Builder::join(const std::vector<TokenStream>& items,
   return *this;
 }
 
-Builder& Builder::join(std::vector<TokenStream>&& items,
+TokenWriter& TokenWriter::join(std::vector<TokenStream>&& items,
                        std::string_view separator) {
   for (size_t i = 0; i < items.size(); ++i) {
     if (i > 0 && !separator.empty()) punct(separator);
@@ -392,7 +479,7 @@ Builder& Builder::join(std::vector<TokenStream>&& items,
   return *this;
 }
 
-Result<TokenStream> Builder::take() {
+Result<TokenStream> TokenWriter::take() {
   if (error_) return *std::move(error_);
   return std::move(tokens_);
 }

@@ -1,26 +1,34 @@
-// The token template builder.
+// Generated code as Rust text with `$name` holes.
 //
-// Generated code is written as Rust text with `$name` placeholders:
+//   platform::quote("pub const fn $name(&self) -> $ty { $body }"_tmpl,
+//                   {{"name", name_tokens}, {"ty", ty_tokens},
+//                    {"body", std::move(body)}})
 //
-//   quote("pub const fn $name(&self) -> $ty { $body }",
-//         {{"name", name_tokens}, {"ty", ty_tokens}, {"body", body}})
+// A `Template` reads its text once, into call-site pieces and the holes
+// where bindings go: each pair of delimiters is one group, multi-character
+// operators (`::`, `->`, `..=`) are joint sequences, and punctuation right
+// before a hole is alone (the hole ends the operator). A fixed template is
+// written `"…"_tmpl`, which reads it at its first use only; `quote` on a
+// plain string (a text built at run time) reads it for that one call.
+// Expanding fills each `$name` with the bound stream, whose tokens keep
+// their own spans: a stream bound as an rvalue and used once is moved in,
+// any other copied (bind a moved stream under one name only).
+// A hole bound to an empty stream (an absent optional value) emits
+// nothing. An unknown placeholder or a malformed template is a fault of the
+// library and aborts.
 //
-// The template is lexed with call-site spans, so each pair of delimiters is
-// one group and multi-character operators (`::`, `->`, `..=`) come out as
-// joint sequences; each `$name` is replaced by a copy of the bound stream,
-// whose tokens keep their own spans. A placeholder bound to an empty stream
-// (an absent optional value) emits nothing. An unknown placeholder or a
-// malformed template is a fault of the library and aborts.
-//
-// `Builder` appends single pieces where a template is awkward (numbers,
-// strings, repetition).
+// `TokenWriter` appends single pieces where a template is awkward
+// (numbers, strings, repetition).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/error.h"
 #include "platform/token_tree.h"
@@ -30,10 +38,109 @@ namespace platform {
 // Refers to the bound stream, which only has to live as long as the call:
 // temporaries in the braced list last to the end of the full expression.
 struct Binding {
+  Binding(std::string_view name, const TokenStream& tokens)
+      : name(name), tokens(tokens) {}
+  // A temporary or moved stream: the expansion may take its trees.
+  Binding(std::string_view name, TokenStream&& tokens)
+      : name(name), tokens(tokens), movable(&tokens) {}
+
   std::string_view name;
   const TokenStream& tokens;
+  TokenStream* movable = nullptr;
 };
 
+class Template {
+ public:
+  // Reads `text`; a malformed template is kept as the fault that every
+  // expansion of it returns.
+  explicit Template(std::string_view text);
+  // Pieces refer into the template's text: it stays where it was built.
+  Template(const Template&) = delete;
+  Template& operator=(const Template&) = delete;
+
+  // Appends the expansion to `out`; on a fault `out` is unchanged.
+  Status expand_into(std::initializer_list<Binding> bindings,
+                     TokenStream& out) const;
+
+  // What the text is read into: one piece per token, delimiter or hole.
+  struct Piece {
+    enum class Kind : uint8_t { Ident, Punct, Literal, Open, Close, Hole };
+    Kind kind = Kind::Ident;
+    Spacing spacing = Spacing::Alone;              // Punct
+    Delimiter delimiter = Delimiter::Parenthesis;  // Open
+    bool raw = false;                              // Ident
+    bool sole = false;  // Hole: no other hole of the template has its name
+    uint32_t text_begin = 0;  // the spelling in `spellings_` (Hole: the name)
+    uint32_t text_size = 0;
+    uint32_t trees = 0;  // Open: pieces directly inside that are trees
+    uint32_t holes = 0;  // Open: holes directly inside
+    uint32_t close = 0;  // Open: index of its Close
+    uint32_t index = 0;  // Hole: which hole of the template it is
+  };
+
+ private:
+  // Reads `text` without a copy of it when `borrow`: the template must not
+  // outlive the text then (a template read for one call).
+  Template(std::string_view text, bool borrow);
+  friend Status quote_text_into(std::string_view text,
+                                std::initializer_list<Binding> bindings,
+                                TokenStream& out);
+
+  // The readers the constructor uses: plain text in one pass, anything
+  // else (strings, comments, lifetimes, …) through the lexer.
+  bool read_plain(std::string_view text);
+  Status read_lexed(const TokenStream& lexed);
+  // Appends a piece whose spelling is a copy, kept in `owned_`.
+  void add(Piece piece, std::string_view spelling);
+  // Appends a piece spelled by `text[begin, end)` of the plain text.
+  void add_plain(Piece piece, size_t begin, size_t end);
+  // Counts, close indices and the spacing before holes.
+  void finish();
+
+  std::string_view text_of(const Piece& piece) const {
+    return spellings_.substr(piece.text_begin, piece.text_size);
+  }
+  size_t trees_in(size_t begin, size_t end, uint32_t trees, uint32_t holes,
+                  const Binding* const* bound) const;
+  void build(size_t& i, size_t end, const Binding* const* bound,
+             TokenStream& out) const;
+
+  // Where the pieces are spelled: the template's text when it is plain,
+  // otherwise the spellings the lexer gave, one after another in `owned_`.
+  std::string owned_;
+  std::string_view spellings_;
+  std::vector<Piece> pieces_;
+  uint32_t top_trees_ = 0;  // trees at the top level, holes not counted
+  uint32_t top_holes_ = 0;
+  uint32_t holes_ = 0;
+  std::optional<Error> fault_;
+};
+
+// The text of a template as a compile-time value, so that each distinct
+// text is a type of its own.
+template <size_t N>
+struct TemplateText {
+  consteval TemplateText(const char (&text)[N]) {
+    for (size_t i = 0; i < N; ++i) chars[i] = text[i];
+  }
+  std::string_view view() const { return std::string_view(chars, N - 1); }
+  char chars[N] = {};
+};
+
+inline namespace literals {
+
+// `"fn $name()"_tmpl` is that text read once, at its first use: a
+// function-local static per distinct text, which is thread-safe.
+template <TemplateText text>
+const Template& operator""_tmpl() {
+  static const Template prepared(text.view());
+  return prepared;
+}
+
+}  // namespace literals
+
+Result<TokenStream> quote(const Template& tmpl,
+                          std::initializer_list<Binding> bindings = {});
 Result<TokenStream> quote(std::string_view tmpl,
                           std::initializer_list<Binding> bindings = {});
 
@@ -43,37 +150,45 @@ TokenStream string_literal(std::string_view text);  // escaped `"…"`
 TokenStream raw_string_literal(std::string_view text);  // `r"…"` / `r#"…"#`
 TokenStream ident_tokens(std::string_view name);    // `r#x` gives raw `x`
 
-class Builder {
+class TokenWriter {
  public:
-  Builder& ident(std::string_view name, Span span = call_site);
+  TokenWriter& ident(std::string_view name, Span span = call_site);
   // Each character of `op` is one punctuation token; all but the last are
   // joint: punct("::"), punct("->"), punct("..=").
-  Builder& punct(std::string_view op, Span span = call_site);
-  Builder& literal(std::string_view text, Span span = call_site);
-  Builder& usize(uint64_t value);
-  Builder& string(std::string_view text);
-  Builder& group(Delimiter delimiter, TokenStream inner,
-                 Span span = call_site);
-  Builder& append(const TokenStream& tokens);
-  Builder& append(TokenStream&& tokens);
-  Builder& append(const TokenTree& tree);
-  Builder& append(TokenTree&& tree);
-  // Appends the template's expansion; on a fault, remembers the error and
-  // `take` returns it.
-  Builder& quote(std::string_view tmpl,
-                 std::initializer_list<Binding> bindings = {});
+  TokenWriter& punct(std::string_view op, Span span = call_site);
+  TokenWriter& literal(std::string_view text, Span span = call_site);
+  TokenWriter& usize(uint64_t value);
+  TokenWriter& string(std::string_view text);
+  TokenWriter& group(Delimiter delimiter, TokenStream inner,
+                     Span span = call_site);
+  TokenWriter& append(const TokenStream& tokens);
+  TokenWriter& append(TokenStream&& tokens);
+  TokenWriter& append(const TokenTree& tree);
+  TokenWriter& append(TokenTree&& tree);
+  // Appends the template's expansion; on a fault, appends nothing,
+  // remembers the first fault and `take` returns it.
+  TokenWriter& quote(const Template& tmpl,
+                     std::initializer_list<Binding> bindings = {});
+  TokenWriter& quote(std::string_view tmpl,
+                     std::initializer_list<Binding> bindings = {});
   // Appends each stream, with `separator` (a punctuation text such as ","
   // or "|", or empty) between them.
-  Builder& join(const std::vector<TokenStream>& items,
-                std::string_view separator);
-  Builder& join(std::vector<TokenStream>&& items, std::string_view separator);
+  TokenWriter& join(const std::vector<TokenStream>& items,
+                    std::string_view separator);
+  TokenWriter& join(std::vector<TokenStream>&& items,
+                    std::string_view separator);
 
   Result<TokenStream> take();
   bool empty() const { return tokens_.empty(); }
 
  private:
+  void keep_first_fault(Status status);
+
   TokenStream tokens_;
   std::optional<Error> error_;
 };
+
+// The name the generators still use.
+using Builder = TokenWriter;
 
 }  // namespace platform

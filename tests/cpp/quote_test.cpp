@@ -10,7 +10,7 @@
 
 namespace {
 
-using platform::Builder;
+using platform::TokenWriter;
 using platform::Delimiter;
 using platform::Spacing;
 using platform::TokenStream;
@@ -48,6 +48,53 @@ TEST(QuoteTest, SubstitutesInsideGroupsAndKeepsBoundSpans) {
   EXPECT_EQ(brackets.stream.at(2).span.id, 40u);
 }
 
+// A template read once expands again and again, each time with the
+// bindings of that call; a stream bound as an rvalue is moved in where its
+// hole is the only one of that name, and copied into each of several.
+TEST(QuoteTest, PreparedTemplateExpandsEachCall) {
+  static const platform::Template kGetter("fn $name(&self) -> $ty { [$name, $body] }");
+  for (const char* name : {"first", "second"}) {
+    TokenStream body = user_tokens("self.raw", 70);
+    TokenStream ty = user_tokens("u8", 60);
+    const TokenTree* body_tree = &body.front();
+    platform::Result<TokenStream> out = platform::quote(
+        kGetter, {{"name", lex_or_die(name)}, {"ty", std::move(ty)}, {"body", body}});
+    ASSERT_TRUE(out.ok()) << out.error().message;
+    EXPECT_TRUE(tokens_equal(
+        *out, "fn " + std::string(name) + "(&self) -> u8 { [" + name + ", self.raw] }"));
+    // `ty` was moved from, `body` (an lvalue) copied.
+    EXPECT_TRUE(ty.empty() || ty.front().text.empty());
+    ASSERT_EQ(body.size(), 3u);
+    EXPECT_EQ(&body.front(), body_tree);
+    EXPECT_EQ(body.front().text, "self");
+    EXPECT_EQ(out->at(5).span.id, 60u);
+    EXPECT_EQ(out->back().stream.at(0).stream.at(2).span.id, 70u);
+  }
+  // The same text quoted directly gives the same trees.
+  platform::Result<TokenStream> direct = platform::quote(
+      "fn $name(&self) -> $ty { [$name, $body] }",
+      {{"name", lex_or_die("n")}, {"ty", lex_or_die("u8")}, {"body", lex_or_die("b")}});
+  platform::Result<TokenStream> prepared = platform::quote(
+      kGetter, {{"name", lex_or_die("n")}, {"ty", lex_or_die("u8")}, {"body", lex_or_die("b")}});
+  ASSERT_TRUE(direct.ok() && prepared.ok());
+  EXPECT_TRUE(tokens_equal(*prepared, platform::to_string(*direct)));
+  // A moved stream whose name has two holes fills both in full.
+  TokenStream twice = lex_or_die("x + y");
+  platform::Result<TokenStream> both =
+      platform::quote("($a) ($a)", {{"a", std::move(twice)}});
+  ASSERT_TRUE(both.ok());
+  EXPECT_TRUE(tokens_equal(*both, "(x + y) (x + y)"));
+  // A faulty template aborts at every use, appending nothing.
+  static const platform::Template kBroken("fn f( {");
+  for (int i = 0; i < 2; ++i) {
+    TokenWriter writer;
+    writer.ident("kept").quote(kBroken);
+    platform::Result<TokenStream> taken = writer.take();
+    ASSERT_FALSE(taken.ok());
+    EXPECT_TRUE(taken.error().abort);
+  }
+}
+
 TEST(QuoteTest, EmptyBindingEmitsNothing) {
   platform::Result<TokenStream> out =
       platform::quote("$vis struct S;", {{"vis", {}}});
@@ -69,6 +116,45 @@ TEST(QuoteTest, MultiCharacterOperatorsAreJointSequences) {
   }
   EXPECT_EQ(got, want);
   EXPECT_EQ(platform::to_string(*out), "::core::x -> ..=");
+}
+
+// A hole ends the operator before it: its last punctuation is alone, on
+// either reading of the template, whatever the bound stream starts with.
+TEST(QuoteTest, PunctuationBeforeAHoleIsAlone) {
+  const TokenStream ty = lex_or_die("u8");
+  const TokenStream path = lex_or_die("::x");
+  struct Case {
+    const char* tmpl;
+    std::vector<std::pair<char, Spacing>> want;
+  };
+  const std::vector<Case> cases = {
+      {"::$ty", {{':', Spacing::Joint}, {':', Spacing::Alone}}},
+      {"x -$ty", {{'-', Spacing::Alone}}},
+      {"a ::$path", {{':', Spacing::Joint}, {':', Spacing::Alone}, {':', Spacing::Joint},
+                     {':', Spacing::Alone}}},
+      // through the lexer (a string literal), the same
+      {"\"s\" ::$ty", {{':', Spacing::Joint}, {':', Spacing::Alone}}},
+      {"{ ..=$ty }", {{'.', Spacing::Joint}, {'.', Spacing::Joint}, {'=', Spacing::Alone}}},
+  };
+  for (const Case& c : cases) {
+    platform::Result<TokenStream> out =
+        platform::quote(c.tmpl, {{"ty", ty}, {"path", path}});
+    ASSERT_TRUE(out.ok()) << c.tmpl;
+    std::vector<std::pair<char, Spacing>> got;
+    std::vector<const TokenStream*> streams = {&*out};
+    while (!streams.empty()) {
+      const TokenStream* stream = streams.back();
+      streams.pop_back();
+      for (const TokenTree& t : *stream) {
+        if (t.is_punct()) got.emplace_back(t.punct_char(), t.spacing);
+        if (t.is_group()) streams.push_back(&t.stream);
+      }
+    }
+    EXPECT_EQ(got, c.want) << c.tmpl;
+  }
+  // Printed, `::u8` is one path again.
+  EXPECT_EQ(platform::to_string(*platform::quote("::core::$ty", {{"ty", ty}})),
+            "::core::u8");
 }
 
 TEST(QuoteTest, FaultsOfTheLibraryAbort) {
@@ -125,14 +211,11 @@ TEST(QuoteTest, TemplatesReadAsTheLexerReadsThem) {
     ASSERT_TRUE(lexed.ok()) << tmpl;
     EXPECT_TRUE(same_shape(*quoted, *lexed)) << tmpl << "\nquoted: " << platform::to_string(*quoted);
   }
-  // A placeholder keeps the spacing the lexer gives what precedes it: a
-  // `-` right before `$one` is joint, as lexing the template makes it.
   const TokenStream one = lex_or_die("1");
-  platform::Result<TokenStream> joined = platform::quote("(x -$one) ($one)", {{"one", one}});
-  ASSERT_TRUE(joined.ok());
-  ASSERT_EQ(joined->at(0).stream.size(), 3u);
-  EXPECT_EQ(joined->at(0).stream[1].spacing, Spacing::Joint);
-  EXPECT_EQ(joined->at(1).stream.size(), 1u);
+  platform::Result<TokenStream> spliced = platform::quote("(x -$one) ($one)", {{"one", one}});
+  ASSERT_TRUE(spliced.ok());
+  ASSERT_EQ(spliced->at(0).stream.size(), 3u);
+  EXPECT_EQ(spliced->at(1).stream.size(), 1u);
   // Malformed templates abort the same way on either reading.
   for (const char* bad : {"(a]", "a)", "{ $r#x }", "\"open", "$x (", "`"}) {
     platform::Result<TokenStream> out = platform::quote(bad, {{"x", one}});
@@ -181,8 +264,8 @@ TEST(QuoteTest, RawStringLiteralsFenceTheirContent) {
   }
 }
 
-TEST(QuoteTest, BuilderPieces) {
-  Builder b;
+TEST(QuoteTest, WriterPieces) {
+  TokenWriter b;
   b.ident("r#match")
       .punct("::")
       .ident("x", platform::Span{9})
@@ -202,26 +285,26 @@ TEST(QuoteTest, BuilderPieces) {
   EXPECT_EQ((*out)[3].span.id, 9u);
 }
 
-TEST(QuoteTest, BuilderJoin) {
+TEST(QuoteTest, WriterJoin) {
   const std::vector<TokenStream> items = {lex_or_die("A"), lex_or_die("B = 1"),
                                           lex_or_die("C")};
-  Builder commas;
+  TokenWriter commas;
   commas.join(items, ",");
   platform::Result<TokenStream> listed = commas.take();
   ASSERT_TRUE(listed.ok());
   EXPECT_TRUE(tokens_equal(*listed, "A, B = 1, C"));
 
-  Builder plain;
+  TokenWriter plain;
   plain.join(items, "");
   EXPECT_TRUE(tokens_equal(*plain.take(), "A B = 1 C"));
 
-  Builder empty;
+  TokenWriter empty;
   empty.join({}, ",");
   EXPECT_TRUE(empty.empty());
 }
 
-TEST(QuoteTest, BuilderKeepsTheFirstFault) {
-  Builder b;
+TEST(QuoteTest, WriterKeepsTheFirstFault) {
+  TokenWriter b;
   b.ident("a").quote("$first").quote("$second").ident("b");
   platform::Result<TokenStream> out = b.take();
   ASSERT_FALSE(out.ok());

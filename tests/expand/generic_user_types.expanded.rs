@@ -26,7 +26,7 @@ impl Generic {
     #[inline]
     pub const fn first(&self) -> Wrapped<u8>{
         let extracted_bits = ((((self.raw_value >> (0usize)) & ((1u32 << 8usize) - 1u32)) << 0usize)) as u8;
-        <Wrapped<u8>> ::new_with_raw_value(extracted_bits)
+        < Wrapped<u8>> ::new_with_raw_value(extracted_bits)
     }
     #[inline]
     pub const fn with_first(&self, field_value: Wrapped<u8>) -> Self {
@@ -41,12 +41,12 @@ impl Generic {
     #[inline]
     pub const fn turbofish(&self) -> Wrapped::<u8>{
         let extracted_bits = ((((self.raw_value >> (8usize)) & ((1u32 << 8usize) - 1u32)) << 0usize)) as u8;
-        <Wrapped::<u8>> ::new_with_raw_value(extracted_bits)
+        < Wrapped::<u8>> ::new_with_raw_value(extracted_bits)
     }
     #[inline]
     pub const fn maybe(&self) -> ::core::result::Result<Wrapped<u16>, u16> {
         let extracted_bits = ((((self.raw_value >> (16usize)) & ((1u32 << 16usize) - 1u32)) << 0usize)) as u16;
-        <Wrapped<u16>> ::new_with_raw_value(extracted_bits)
+        < Wrapped<u16>> ::new_with_raw_value(extracted_bits)
     }
     #[inline]
     pub const fn with_maybe(&self, field_value: Wrapped<u16>) -> Self {
