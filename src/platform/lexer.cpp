@@ -138,9 +138,7 @@ class Lexer {
       return fail(std::string(kNestingMessage), pos_);
     }
     Frame frame;
-    frame.delimiter = c == '(' ? Delimiter::Parenthesis
-                      : c == '[' ? Delimiter::Bracket
-                                 : Delimiter::Brace;
+    frame.delimiter = delimiter_of(c);
     frame.open = pos_;
     frame.id = new_span(pos_, pos_ + 1).id;
     stack_.push_back(std::move(frame));
@@ -149,9 +147,7 @@ class Lexer {
   }
 
   Status close_group(char c) {
-    const Delimiter delimiter = c == ')'   ? Delimiter::Parenthesis
-                                : c == ']' ? Delimiter::Bracket
-                                           : Delimiter::Brace;
+    const Delimiter delimiter = delimiter_of(c);
     if (stack_.size() == 1) {
       return fail(std::string("unexpected closing delimiter: `") + c + "`",
                   pos_);
@@ -418,6 +414,12 @@ const Keyword* find_keyword(std::string_view word) {
 bool is_keyword(std::string_view word) {
   const Keyword* keyword = find_keyword(word);
   return keyword != nullptr && !keyword->weak;
+}
+
+Delimiter delimiter_of(char c) {
+  return c == '(' || c == ')'   ? Delimiter::Parenthesis
+         : c == '[' || c == ']' ? Delimiter::Bracket
+                                : Delimiter::Brace;
 }
 
 Result<Lexed> lex(std::string_view text, uint32_t first_span_id) {

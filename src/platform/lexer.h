@@ -38,6 +38,9 @@ struct Lexed {
 // than `kMaxNesting`.
 Result<Lexed> lex(std::string_view text, uint32_t first_span_id = 1);
 
+// The delimiter that `(`, `)`, `[`, `]`, `{` or `}` opens or closes.
+Delimiter delimiter_of(char c);
+
 // Lexes text the library itself writes (templates, type names): every
 // token carries the call-site span. Aborts on malformed text, which would
 // be a fault of the library.

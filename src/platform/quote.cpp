@@ -34,12 +34,6 @@ bool is_word_continue(char c) {
 // Punctuation without `'`, which starts a lifetime or a character.
 bool is_plain_punct(char c) { return is_punct_char(c) && c != '\''; }
 
-Delimiter delimiter_of(char c) {
-  return c == '(' || c == ')'   ? Delimiter::Parenthesis
-         : c == '[' || c == ']' ? Delimiter::Bracket
-                                : Delimiter::Brace;
-}
-
 // The end of the word that starts at `begin`, or npos when what follows
 // makes it something else: a prefixed or raw literal (`r"`, `b'`, `r#`),
 // a raw identifier, or a word going on in non-ASCII.

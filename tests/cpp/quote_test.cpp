@@ -95,6 +95,23 @@ TEST(QuoteTest, PreparedTemplateExpandsEachCall) {
   }
 }
 
+// `"…"_tmpl` reads each distinct text once: every use of the same text is
+// the same template, whichever reader it takes.
+TEST(QuoteTest, TemplateLiteralsAreReadOnce) {
+  using namespace platform::literals;
+  const platform::Template* first = nullptr;
+  for (int i = 0; i < 3; ++i) {
+    const platform::Template& doc = "#[doc = \"x\"] pub fn $name() {}"_tmpl;
+    if (first == nullptr) first = &doc;
+    EXPECT_EQ(&doc, first);
+    platform::Result<TokenStream> out =
+        platform::quote(doc, {{"name", lex_or_die("f" + std::to_string(i))}});
+    ASSERT_TRUE(out.ok()) << out.error().message;
+    EXPECT_TRUE(tokens_equal(*out, "#[doc = \"x\"] pub fn f" + std::to_string(i) + "() {}"));
+  }
+  EXPECT_NE(static_cast<const void*>(&"a $x"_tmpl), static_cast<const void*>(&"b $x"_tmpl));
+}
+
 TEST(QuoteTest, EmptyBindingEmitsNothing) {
   platform::Result<TokenStream> out =
       platform::quote("$vis struct S;", {{"vis", {}}});
