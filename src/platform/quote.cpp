@@ -221,7 +221,6 @@ void Template::finish() {
   // The groups open at this point, innermost last, as piece indices.
   uint32_t open[kMaxNesting];
   size_t depth = 0;
-  std::vector<uint32_t> holes_at;
   for (size_t i = 0; i < pieces_.size(); ++i) {
     Piece& piece = pieces_[i];
     uint32_t& trees = depth == 0 ? top_trees_ : pieces_[open[depth - 1]].trees;
@@ -236,8 +235,8 @@ void Template::finish() {
         break;
       case Piece::Kind::Hole:
         ++holes;
-        piece.index = holes_++;
-        holes_at.push_back(static_cast<uint32_t>(i));
+        piece.index = static_cast<uint32_t>(holes_.size());
+        holes_.push_back(static_cast<uint32_t>(i));
         // The hole ends the operator before it: `::$ty` is a joint `:`
         // then an alone one, whatever the bound stream starts with.
         if (i > 0 && pieces_[i - 1].kind == Piece::Kind::Punct) {
@@ -249,9 +248,9 @@ void Template::finish() {
         break;
     }
   }
-  for (uint32_t at : holes_at) {
+  for (uint32_t at : holes_) {
     const std::string_view name = text_of(pieces_[at]);
-    pieces_[at].sole = std::count_if(holes_at.begin(), holes_at.end(), [&](uint32_t other) {
+    pieces_[at].sole = std::count_if(holes_.begin(), holes_.end(), [&](uint32_t other) {
                          return text_of(pieces_[other]) == name;
                        }) == 1;
   }
@@ -326,15 +325,15 @@ Status Template::expand_into(std::initializer_list<Binding> bindings,
   const Binding* inline_bound[kInline];
   std::vector<const Binding*> heap_bound;
   const Binding** bound = inline_bound;
-  if (holes_ > kInline) {
-    heap_bound.resize(holes_);
+  if (holes_.size() > kInline) {
+    heap_bound.resize(holes_.size());
     bound = heap_bound.data();
   }
-  for (const Piece& piece : pieces_) {
-    if (piece.kind != Piece::Kind::Hole) continue;
-    const Binding* binding = find_binding(bindings, text_of(piece));
-    if (binding == nullptr) return no_binding(text_of(piece));
-    bound[piece.index] = binding;
+  for (size_t h = 0; h < holes_.size(); ++h) {
+    const std::string_view name = text_of(pieces_[holes_[h]]);
+    const Binding* binding = find_binding(bindings, name);
+    if (binding == nullptr) return no_binding(name);
+    bound[h] = binding;
   }
   reserve_more(out, trees_in(0, pieces_.size(), top_trees_, top_holes_, bound));
   size_t i = 0;

@@ -112,7 +112,7 @@ class Template {
   std::vector<Piece> pieces_;
   uint32_t top_trees_ = 0;  // trees at the top level, holes not counted
   uint32_t top_holes_ = 0;
-  uint32_t holes_ = 0;
+  std::vector<uint32_t> holes_;  // the index of each hole's piece
   std::optional<Error> fault_;
 };
 
