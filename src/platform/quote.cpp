@@ -361,11 +361,11 @@ Result<TokenStream> quote(std::string_view tmpl,
 }
 
 TokenStream usize_literal(uint64_t value) {
-  return {make_literal(std::to_string(value) + "usize")};
+  return stream_of(make_literal(std::to_string(value) + "usize"));
 }
 
 TokenStream string_literal(std::string_view text) {
-  return {make_literal("\"" + escape_debug(text) + "\"")};
+  return stream_of(make_literal("\"" + escape_debug(text) + "\""));
 }
 
 TokenStream raw_string_literal(std::string_view text) {
@@ -379,10 +379,10 @@ TokenStream raw_string_literal(std::string_view text) {
     if (run + 1 > hashes) hashes = run + 1;
   }
   const std::string fence(hashes, '#');
-  return {make_literal("r" + fence + "\"" + std::string(text) + "\"" + fence)};
+  return stream_of(make_literal("r" + fence + "\"" + std::string(text) + "\"" + fence));
 }
 
-TokenStream ident_tokens(std::string_view name) { return {make_ident(name)}; }
+TokenStream ident_tokens(std::string_view name) { return stream_of(make_ident(name)); }
 
 TokenWriter& TokenWriter::ident(std::string_view name, Span span) {
   tokens_.push_back(make_ident(name, span));

@@ -48,6 +48,12 @@ TokenTree make_group(Delimiter delimiter, TokenStream stream, Span span) {
   return tree;
 }
 
+TokenStream stream_of(TokenTree tree) {
+  TokenStream stream;
+  stream.push_back(std::move(tree));
+  return stream;
+}
+
 void append(TokenStream& out, const TokenStream& more) {
   out.insert(out.end(), more.begin(), more.end());
 }

@@ -93,6 +93,10 @@ TokenTree make_literal(std::string_view text, Span span = call_site);
 TokenTree make_group(Delimiter delimiter, TokenStream stream,
                      Span span = call_site);
 
+// A stream of the one tree, moved in: a braced `TokenStream{tree}` would
+// copy it out of its initializer list.
+TokenStream stream_of(TokenTree tree);
+
 // Appends copies of `more` to `out`; the rvalue form moves the trees.
 void append(TokenStream& out, const TokenStream& more);
 void append(TokenStream& out, TokenStream&& more);
