@@ -58,17 +58,19 @@ using TokenStream = std::vector<TokenTree>;
 struct TokenTree {
   PLATFORM_OUT_OF_LINE_VALUE(TokenTree);
 
+  // The small members first, so that a tree fills 64 bytes without padding.
   TokenKind kind = TokenKind::Ident;
-  Span span = call_site;
-  // Ident: the name without any `r#`; Literal: the text exactly as written
-  // (suffix included); Punct: the one character.
-  std::string text;
   // Ident: written as `r#name`.
   bool raw = false;
   // Punct only.
   Spacing spacing = Spacing::Alone;
   // Group only.
   Delimiter delimiter = Delimiter::Parenthesis;
+  Span span = call_site;
+  // Ident: the name without any `r#`; Literal: the text exactly as written
+  // (suffix included); Punct: the one character.
+  std::string text;
+  // Group only.
   TokenStream stream;
 
   bool is_ident() const { return kind == TokenKind::Ident; }
