@@ -8,7 +8,10 @@
 
 namespace platform {
 
-PLATFORM_DEFINE_VALUE(TokenTree);
+TokenTree::TokenTree() = default;
+TokenTree::TokenTree(const TokenTree&) = default;
+TokenTree& TokenTree::operator=(const TokenTree&) = default;
+TokenTree::~TokenTree() = default;
 
 TokenTree make_ident(std::string_view name, Span span) {
   TokenTree tree;

@@ -33,10 +33,11 @@ enum class Spacing : uint8_t { Alone, Joint };
 // `None` is the invisible delimiter that macro_rules uses for `$x:ty` etc.
 enum class Delimiter : uint8_t { Parenthesis, Brace, Bracket, None };
 
-// Declares the special members of a value type out of line. Token trees
-// and syntax nodes nest deeply (a type holds paths holding types); compiled
-// inline, their copies and destructors cost every file that touches them
-// seconds of build time, so each is compiled once, beside its type.
+// Declares the special members of a value type out of line. Syntax nodes
+// nest deeply (a type holds paths holding types); compiled inline, their
+// copies and destructors cost every file that touches them seconds of
+// build time, so each is compiled once, beside its type. Token trees do
+// the same for all but their moves (below).
 #define PLATFORM_OUT_OF_LINE_VALUE(T) \
   T();                                \
   T(const T&);                        \
@@ -56,7 +57,15 @@ struct TokenTree;
 using TokenStream = std::vector<TokenTree>;
 
 struct TokenTree {
-  PLATFORM_OUT_OF_LINE_VALUE(TokenTree);
+  // Copies and the destructor are compiled once, in token_tree.cpp; moves
+  // stay inline: they are the commonest thing done to a tree (a vector
+  // growing, a stream spliced into another) and are a few stores each.
+  TokenTree();
+  TokenTree(const TokenTree&);
+  TokenTree(TokenTree&&) noexcept = default;
+  TokenTree& operator=(const TokenTree&);
+  TokenTree& operator=(TokenTree&&) noexcept = default;
+  ~TokenTree();
 
   // The small members first, so that a tree fills 64 bytes without padding.
   TokenKind kind = TokenKind::Ident;
