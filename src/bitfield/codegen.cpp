@@ -17,6 +17,8 @@
 #include "platform/function_ref.h"
 #include "platform/quote.h"
 
+using namespace platform::literals;
+
 namespace bitfield::codegen {
 
 namespace {
@@ -47,7 +49,7 @@ TokenStream tokens_of(const std::vector<platform::Attribute>& attrs) {
 
 // The pieces joined by `|` inside one pair of parentheses: `(a | b | c)`.
 Result<TokenStream> or_of(std::vector<TokenStream>&& pieces) {
-  platform::Builder joined;
+  platform::TokenWriter joined;
   joined.join(std::move(pieces), "|");
   ASSIGN_OR_RETURN(TokenStream inner, joined.take());
   return tokens_of(platform::make_group(Delimiter::Parenthesis, std::move(inner)));
@@ -75,7 +77,7 @@ platform::Error whole_storage_offset_error(size_t start) {
 Result<TokenStream> offset_term(const FieldDefinition& field) {
   if (!field.array) return TokenStream{};
   return platform::quote(
-      "+ index * $stride",
+      "+ index * $stride"_tmpl,
       {{"stride", platform::usize_literal(field.array->stride)}});
 }
 
@@ -105,7 +107,7 @@ Result<TokenStream> getter_packed(const FieldDefinition& field,
   return or_of_ranges(field, [&](const BitRange& range, size_t len, size_t pos) {
     return platform::quote(
         "(((self.raw_value >> ($start $offset)) & (($one << $len) - $one)) "
-        "<< $pos)",
+        "<< $pos)"_tmpl,
         {{"start", platform::usize_literal(range.start)},
          {"offset", offset},
          {"one", tokens_of(one)},
@@ -123,7 +125,7 @@ Result<TokenStream> extracted_bits(const TokenTree& one,
   const BitRange& first = field.bit_ranges.front();
 
   if (field.type_bits == 0) {
-    return platform::quote("(self.raw_value & ($one << ($start $offset))) != 0",
+    return platform::quote("(self.raw_value & ($one << ($start $offset))) != 0"_tmpl,
                            {{"one", tokens_of(one)},
                             {"start", platform::usize_literal(first.start)},
                             {"offset", offset}});
@@ -133,11 +135,11 @@ Result<TokenStream> extracted_bits(const TokenTree& one,
     if (field.bit_ranges.size() == 1 &&
         range_length(first) == base_data_size.built_in_size) {
       if (first.start != 0) return whole_storage_offset_error(first.start);
-      return platform::quote("self.raw_value as $raw",
+      return platform::quote("self.raw_value as $raw"_tmpl,
                              {{"raw", field.raw_type_tokens}});
     }
     ASSIGN_OR_RETURN(TokenStream packed, getter_packed(field, offset, one));
-    return platform::quote("$packed as $raw", {{"packed", packed},
+    return platform::quote("$packed as $raw"_tmpl, {{"packed", std::move(packed)},
                                                {"raw", field.raw_type_tokens}});
   }
 
@@ -148,15 +150,17 @@ Result<TokenStream> extracted_bits(const TokenTree& one,
       "extract_" + bit_size::unsigned_name(base_data_size.built_in_size));
   if (field.bit_ranges.size() == 1) {
     return platform::quote(
-        "slimnum::$odd::$extract(self.raw_value, $start $offset)",
-        {{"odd", odd},
-         {"extract", extract},
+        "slimnum::$odd::$extract(self.raw_value, $start $offset)"_tmpl,
+        {{"odd", std::move(odd)},
+         {"extract", std::move(extract)},
          {"start", platform::usize_literal(first.start)},
-         {"offset", offset}});
+         {"offset", std::move(offset)}});
   }
   ASSIGN_OR_RETURN(TokenStream packed, getter_packed(field, offset, one));
-  return platform::quote("slimnum::$odd::$extract($packed, 0)",
-                         {{"odd", odd}, {"extract", extract}, {"packed", packed}});
+  return platform::quote("slimnum::$odd::$extract($packed, 0)"_tmpl,
+                         {{"odd", std::move(odd)},
+                          {"extract", std::move(extract)},
+                          {"packed", std::move(packed)}});
 }
 
 // ---------------------------------------------------------------- writes
@@ -165,7 +169,7 @@ Result<TokenStream> extracted_bits(const TokenTree& one,
 Result<TokenStream> setter_mask(const TokenTree& one,
                                 const FieldDefinition& field) {
   return or_of_ranges(field, [&](const BitRange& range, size_t len, size_t) {
-    return platform::quote("((($one << $len) - $one) << $start)",
+    return platform::quote("((($one << $len) - $one) << $start)"_tmpl,
                            {{"one", tokens_of(one)},
                             {"len", platform::usize_literal(len)},
                             {"start", platform::usize_literal(range.start)}});
@@ -177,7 +181,7 @@ Result<TokenStream> setter_new_bits(const TokenTree& one,
                                     const FieldDefinition& field) {
   return or_of_ranges(field, [&](const BitRange& range, size_t len, size_t pos) {
     return platform::quote(
-        "(((temp >> $pos) & (($one << $len) - $one)) << $start)",
+        "(((temp >> $pos) & (($one << $len) - $one)) << $start)"_tmpl,
         {{"pos", platform::usize_literal(pos)},
          {"one", tokens_of(one)},
          {"len", platform::usize_literal(len)},
@@ -195,12 +199,12 @@ Result<TokenStream> single_range_update(bool is_bool, const TokenStream& shift,
   if (is_bool) {
     return platform::quote(
         "if $value { self.raw_value | ($one << $shift) } "
-        "else { self.raw_value & !($one << $shift) }",
+        "else { self.raw_value & !($one << $shift) }"_tmpl,
         {{"value", value_expression}, {"one", one}, {"shift", shift}});
   }
   return platform::quote(
       "(self.raw_value & !((($one << $len) - $one) << $shift)) | "
-      "(($value as $base) << $shift)",
+      "(($value as $base) << $shift)"_tmpl,
       {{"one", one},
        {"len", len},
        {"shift", shift},
@@ -230,7 +234,7 @@ Result<TokenStream> setter_new_raw_value(const TokenTree& one,
           single_range_update(is_bool, platform::ident_tokens("effective_index"),
                               one_tokens, len, value_expression, base));
       return platform::quote(
-          "{ let effective_index = $start + index * $stride; $update }",
+          "{ let effective_index = $start + index * $stride; $update }"_tmpl,
           {{"start", start}, {"stride", stride}, {"update", update}});
     }
     ASSIGN_OR_RETURN(TokenStream mask, setter_mask(one, field));
@@ -238,18 +242,18 @@ Result<TokenStream> setter_new_raw_value(const TokenTree& one,
     return platform::quote(
         "{ let temp = $value as $base; const MASK: $base = $mask; "
         "self.raw_value & (!(MASK << (index * $stride))) | "
-        "($new_bits << (index * $stride)) }",
+        "($new_bits << (index * $stride)) }"_tmpl,
         {{"value", value_expression},
          {"base", base.tokens},
-         {"mask", mask},
+         {"mask", std::move(mask)},
          {"stride", stride},
-         {"new_bits", new_bits}});
+         {"new_bits", std::move(new_bits)}});
   }
 
   if (single_range) {
     if (!is_bool && range_length(first) == base_data_size.built_in_size) {
       if (first.start != 0) return whole_storage_offset_error(first.start);
-      return platform::quote("$value as $base",
+      return platform::quote("$value as $base"_tmpl,
                              {{"value", value_expression}, {"base", base.tokens}});
     }
     return single_range_update(is_bool, start, one_tokens, len,
@@ -259,11 +263,11 @@ Result<TokenStream> setter_new_raw_value(const TokenTree& one,
   ASSIGN_OR_RETURN(TokenStream new_bits, setter_new_bits(one, field));
   return platform::quote(
       "{ let temp = $value as $base; const CLEAR_MASK: $base = !($mask); "
-      "self.raw_value & CLEAR_MASK | $new_bits }",
+      "self.raw_value & CLEAR_MASK | $new_bits }"_tmpl,
       {{"value", value_expression},
        {"base", base.tokens},
-       {"mask", mask},
-       {"new_bits", new_bits}});
+       {"mask", std::move(mask)},
+       {"new_bits", std::move(new_bits)}});
 }
 
 // ---------------------------------------------------------------- accessors
@@ -271,15 +275,15 @@ Result<TokenStream> setter_new_raw_value(const TokenTree& one,
 // The setter's argument as the plain integer or bool that gets stored.
 Result<TokenStream> value_expression(const FieldDefinition& field) {
   if (field.enum_type.kind == CustomType::Kind::Absent) {
-    if (!field.is_plain_int) return platform::quote("field_value.value()");
+    if (!field.is_plain_int) return platform::quote("field_value.value()"_tmpl);
     if (field.unsigned_field_type) {
-      return platform::quote("field_value as $unsigned",
+      return platform::quote("field_value as $unsigned"_tmpl,
                              {{"unsigned", field.unsigned_field_type->tokens}});
     }
-    return platform::quote("field_value");
+    return platform::quote("field_value"_tmpl);
   }
-  if (field.is_plain_int) return platform::quote("field_value.raw_value()");
-  return platform::quote("field_value.raw_value().value()");
+  if (field.is_plain_int) return platform::quote("field_value.raw_value()"_tmpl);
+  return platform::quote("field_value.raw_value().value()"_tmpl);
 }
 
 bool has_generic_arguments(const platform::Type& type) {
@@ -297,7 +301,7 @@ bool has_generic_arguments(const platform::Type& type) {
 // arguments takes the qualified form `<Wrapped<u8>>::f()`.
 Result<TokenStream> associated_prefix(const platform::Type& type) {
   if (!has_generic_arguments(type)) return type.tokens;
-  return platform::quote("<$type>", {{"type", type.tokens}});
+  return platform::quote("<$type>"_tmpl, {{"type", type.tokens}});
 }
 
 // The getter's body: the extracted bits, for a user type handed to its
@@ -315,12 +319,12 @@ Result<TokenStream> getter_body(const TokenTree& one,
                    associated_prefix(*field.enum_type.type));
   return platform::quote(
       "let extracted_bits = $read; "
-      "$enum_type::new_with_raw_value(extracted_bits)",
-      {{"read", read}, {"enum_type", enum_type}});
+      "$enum_type::new_with_raw_value(extracted_bits)"_tmpl,
+      {{"read", std::move(read)}, {"enum_type", std::move(enum_type)}});
 }
 
 // `with_` and `set_`, each given the new raw value.
-Status append_setters(platform::Builder& out, const FieldDefinition& field,
+Status append_setters(platform::TokenWriter& out, const FieldDefinition& field,
                       const TokenStream& docs, const TokenStream& count,
                       TokenStream new_raw_value) {
   ASSIGN_OR_RETURN(TokenTree set_name, setter_name(field.name));
@@ -330,7 +334,7 @@ Status append_setters(platform::Builder& out, const FieldDefinition& field,
     out.quote(
         "$docs #[inline] pub const fn $with(&self, index: usize, "
         "field_value: $ty) -> Self { ::core::assert!(index < $count); "
-        "Self { raw_value: $new } }",
+        "Self { raw_value: $new } }"_tmpl,
         {{"docs", docs},
          {"with", tokens_of(with)},
          {"ty", ty},
@@ -339,7 +343,7 @@ Status append_setters(platform::Builder& out, const FieldDefinition& field,
     out.quote(
         "$docs #[inline] pub fn $set(&mut self, index: usize, "
         "field_value: $ty) { ::core::assert!(index < $count); "
-        "self.raw_value = $new; }",
+        "self.raw_value = $new; }"_tmpl,
         {{"docs", docs},
          {"set", tokens_of(set_name)},
          {"ty", ty},
@@ -349,16 +353,16 @@ Status append_setters(platform::Builder& out, const FieldDefinition& field,
   }
   out.quote(
       "$docs #[inline] pub const fn $with(&self, field_value: $ty) -> Self "
-      "{ Self { raw_value: $new } }",
+      "{ Self { raw_value: $new } }"_tmpl,
       {{"docs", docs},
        {"with", tokens_of(with)},
        {"ty", ty},
        {"new", new_raw_value}});
   // `{ self.raw_value = $new; }`, the value's last use moved in.
-  out.quote("$docs #[inline] pub fn $set(&mut self, field_value: $ty)",
+  out.quote("$docs #[inline] pub fn $set(&mut self, field_value: $ty)"_tmpl,
             {{"docs", docs}, {"set", tokens_of(set_name)}, {"ty", ty}});
-  platform::Builder set_body;
-  set_body.quote("self.raw_value =").append(std::move(new_raw_value)).punct(";");
+  platform::TokenWriter set_body;
+  set_body.quote("self.raw_value ="_tmpl).append(std::move(new_raw_value)).punct(";");
   ASSIGN_OR_RETURN(TokenStream set_tokens, set_body.take());
   out.group(Delimiter::Brace, std::move(set_tokens));
   return platform::ok_status();
@@ -372,22 +376,22 @@ Result<TokenStream> field_accessors(const TokenTree& one,
   TokenStream name = tokens_of(field.name);
   TokenStream count;
   if (field.array) count = platform::usize_literal(field.array->count);
-  platform::Builder out;
+  platform::TokenWriter out;
 
   if (field.read_type) {
     ASSIGN_OR_RETURN(TokenStream body, getter_body(one, field, base_data_size));
     if (field.array) {
       out.quote(
           "$docs #[inline] pub const fn $name(&self, index: usize) -> $ty "
-          "{ ::core::assert!(index < $count); $body }",
+          "{ ::core::assert!(index < $count); $body }"_tmpl,
           {{"docs", docs},
            {"name", name},
            {"ty", field.read_type->tokens},
            {"count", count},
-           {"body", body}});
+           {"body", std::move(body)}});
     } else {
       // `{ $body }`, with the body moved in rather than copied.
-      out.quote("$docs #[inline] pub const fn $name(&self) -> $ty",
+      out.quote("$docs #[inline] pub const fn $name(&self) -> $ty"_tmpl,
                 {{"docs", docs},
                  {"name", name},
                  {"ty", field.read_type->tokens}});
@@ -443,7 +447,7 @@ Result<TokenStream> mask_literal(u128 mask) {
 }
 
 Result<TokenStream> doc_attribute(std::string_view text) {
-  return platform::quote("#[doc = $text]",
+  return platform::quote("#[doc = $text]"_tmpl,
                          {{"text", platform::raw_string_literal(text)}});
 }
 
@@ -467,7 +471,7 @@ struct BuilderStep {
 Result<std::optional<BuilderStep>> builder_step(const FieldDefinition& field) {
   BuilderStep step;
   ASSIGN_OR_RETURN(step.with, with_name(field.name));
-  platform::Builder update;
+  platform::TokenWriter update;
   if (field.array) {
     std::optional<u128> mask =
         copies_mask(field.bit_ranges, field.array->stride, field.array->count);
@@ -475,13 +479,13 @@ Result<std::optional<BuilderStep>> builder_step(const FieldDefinition& field) {
     step.mask = *mask;
     update.ident("self").punct(".").literal("0");
     for (size_t i = 0; i < field.array->count; ++i) {
-      update.quote(".$with($i, value[$i])",
+      update.quote(".$with($i, value[$i])"_tmpl,
                    {{"with", tokens_of(step.with)},
                     {"i", platform::usize_literal(i)}});
     }
     ASSIGN_OR_RETURN(
         step.argument_type,
-        platform::quote("[$ty; $count]",
+        platform::quote("[$ty; $count]"_tmpl,
                         {{"ty", field.write_type->tokens},
                          {"count", platform::usize_literal(field.array->count)}}));
   } else {
@@ -508,16 +512,16 @@ Result<TokenStream> builder_start(const BuilderNames& names, bool has_default,
                                   BaseDataSize base_data_size,
                                   const TokenTree& base_data_type) {
   if (has_default) {
-    return platform::quote("$builder($name::DEFAULT)",
+    return platform::quote("$builder($name::DEFAULT)"_tmpl,
                            {{"builder", names.builder}, {"name", names.name}});
   }
   if (base_data_size.is_regular()) {
-    return platform::quote("$builder($name::new_with_raw_value(0))",
+    return platform::quote("$builder($name::new_with_raw_value(0))"_tmpl,
                            {{"builder", names.builder}, {"name", names.name}});
   }
   return platform::quote(
       "const ZERO: $base = $base::new(0); "
-      "$builder($name::new_with_raw_value(ZERO))",
+      "$builder($name::new_with_raw_value(ZERO))"_tmpl,
       {{"base", tokens_of(base_data_type)},
        {"builder", names.builder},
        {"name", names.name}});
@@ -571,7 +575,7 @@ Result<BuilderParts> make_builder(const TokenTree& struct_name, bool has_default
                     "has been set"));
   ASSIGN_OR_RETURN(
       TokenStream declaration,
-      platform::quote("$doc $vis struct $builder<const MASK: $base>($name);",
+      platform::quote("$doc $vis struct $builder<const MASK: $base>($name);"_tmpl,
                       {{"doc", declaration_doc},
                        {"vis", visibility.tokens},
                        {"builder", names.builder},
@@ -585,21 +589,21 @@ Result<BuilderParts> make_builder(const TokenTree& struct_name, bool has_default
     if (!field.write_type) continue;
     ASSIGN_OR_RETURN(std::optional<BuilderStep> step, builder_step(field));
     if (!step || (step->mask & written) != 0) return no_builder;
-    TokenStream previous_mask = current_mask;
+    TokenStream previous_mask = std::move(current_mask);
     written |= step->mask;
     ASSIGN_OR_RETURN(current_mask, mask_literal(written));
     ASSIGN_OR_RETURN(
         TokenStream block,
         platform::quote(
             "impl $builder<$previous> { $docs pub const fn $with(&self, "
-            "value: $arg) -> $builder<$next> { $builder($update) } }",
+            "value: $arg) -> $builder<$next> { $builder($update) } }"_tmpl,
             {{"builder", names.builder},
-             {"previous", previous_mask},
+             {"previous", std::move(previous_mask)},
              {"docs", tokens_of(field.doc_attrs)},
              {"with", tokens_of(step->with)},
-             {"arg", step->argument_type},
+             {"arg", std::move(step->argument_type)},
              {"next", current_mask},
-             {"update", step->update}}));
+             {"update", std::move(step->update)}}));
     result.builder_items.push_back(std::move(block));
   }
 
@@ -614,10 +618,10 @@ Result<BuilderParts> make_builder(const TokenTree& struct_name, bool has_default
   ASSIGN_OR_RETURN(
       TokenStream build_block,
       platform::quote("impl $builder<$mask> { $doc pub const fn build(&self) "
-                      "-> $name { self.0 } }",
+                      "-> $name { self.0 } }"_tmpl,
                       {{"builder", names.builder},
                        {"mask", current_mask},
-                       {"doc", build_doc},
+                       {"doc", std::move(build_doc)},
                        {"name", names.name}}));
   result.builder_items.push_back(std::move(build_block));
 
@@ -630,10 +634,10 @@ Result<BuilderParts> make_builder(const TokenTree& struct_name, bool has_default
                     "writable fields are initialized"));
   ASSIGN_OR_RETURN(
       result.builder_fn,
-      platform::quote("$doc pub const fn builder() -> $builder<0> { $start }",
-                      {{"doc", builder_doc},
+      platform::quote("$doc pub const fn builder() -> $builder<0> { $start }"_tmpl,
+                      {{"doc", std::move(builder_doc)},
                        {"builder", names.builder},
-                       {"start", start}}));
+                       {"start", std::move(start)}}));
   return result;
 }
 

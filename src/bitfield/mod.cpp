@@ -12,6 +12,8 @@
 #include "platform/quote.h"
 #include "platform/syntax.h"
 
+using namespace platform::literals;
+
 namespace bitfield {
 
 using platform::Result;
@@ -190,19 +192,19 @@ Result<DefaultItems> make_default_items(const TokenTree& default_value,
   std::string note_text = "Use " + name_text + "::Default (or " + name_text +
                           "::DEFAULT in const context) instead";
 
-  platform::Builder items;
+  platform::TokenWriter items;
   if (regular) {
-    items.quote("const DEFAULT_RAW_VALUE: $base = $value;",
+    items.quote("const DEFAULT_RAW_VALUE: $base = $value;"_tmpl,
                 {{"base", base}, {"value", value}});
   } else {
-    items.quote("const DEFAULT_RAW_VALUE: $base = $base::new($value);",
+    items.quote("const DEFAULT_RAW_VALUE: $base = $base::new($value);"_tmpl,
                 {{"base", base}, {"value", value}});
   }
   items.quote(
       "#[doc = $doc] #[inline] pub const DEFAULT: Self = "
       "Self::new_with_raw_value(Self::DEFAULT_RAW_VALUE);"
       "#[doc = $new_doc] #[deprecated(note = $note)] "
-      "pub const fn new() -> Self { Self::DEFAULT }",
+      "pub const fn new() -> Self { Self::DEFAULT }"_tmpl,
       {{"doc", platform::string_literal(doc_text)},
        {"new_doc", platform::raw_string_literal(
                        " Returns the default value; deprecated in favour of "
@@ -212,7 +214,7 @@ Result<DefaultItems> make_default_items(const TokenTree& default_value,
   ASSIGN_OR_RETURN(
       TokenStream impl_tokens,
       platform::quote("impl ::core::default::Default for $name { "
-                      "fn default() -> Self { Self::DEFAULT } }",
+                      "fn default() -> Self { Self::DEFAULT } }"_tmpl,
                       {{"name", name}}));
   return DefaultItems{std::move(item_tokens), std::move(impl_tokens)};
 }
@@ -229,20 +231,20 @@ Result<BaseForms> make_base_forms(const TokenStream& base,
                                   BaseDataSize base_data_size) {
   BaseForms forms;
   if (base_data_size.is_regular()) {
-    ASSIGN_OR_RETURN(forms.zero, platform::quote("0"));
-    ASSIGN_OR_RETURN(forms.raw_value_body, platform::quote("self.raw_value"));
-    ASSIGN_OR_RETURN(forms.value_to_raw, platform::quote("value"));
+    ASSIGN_OR_RETURN(forms.zero, platform::quote("0"_tmpl));
+    ASSIGN_OR_RETURN(forms.raw_value_body, platform::quote("self.raw_value"_tmpl));
+    ASSIGN_OR_RETURN(forms.value_to_raw, platform::quote("value"_tmpl));
     return forms;
   }
   // slimnum's `extract_uN` of the storage width: `u12::extract_u16`.
   TokenStream extract = platform::ident_tokens(
       "extract_" + bit_size::unsigned_name(base_data_size.built_in_size));
   ASSIGN_OR_RETURN(forms.zero,
-                   platform::quote("$base::new(0)", {{"base", base}}));
+                   platform::quote("$base::new(0)"_tmpl, {{"base", base}}));
   ASSIGN_OR_RETURN(forms.raw_value_body,
-                   platform::quote("$base::$extract(self.raw_value, 0)",
+                   platform::quote("$base::$extract(self.raw_value, 0)"_tmpl,
                                    {{"base", base}, {"extract", extract}}));
-  ASSIGN_OR_RETURN(forms.value_to_raw, platform::quote("value.value()"));
+  ASSIGN_OR_RETURN(forms.value_to_raw, platform::quote("value.value()"_tmpl));
   return forms;
 }
 
@@ -265,18 +267,18 @@ Result<TokenStream> assemble(const platform::Item& parsed, Pieces pieces) {
   }
   TokenStream name{parsed.ident};
 
-  platform::Builder out;
+  platform::TokenWriter out;
   out.quote(
       "#[derive(::core::marker::Copy, ::core::clone::Clone)] #[repr(C)] "
       "$attributes "
-      "$vis struct $name { raw_value: $internal, }",
-      {{"attributes", attributes},
+      "$vis struct $name { raw_value: $internal, }"_tmpl,
+      {{"attributes", std::move(attributes)},
        {"vis", parsed.vis.tokens},
        {"name", name},
        {"internal", pieces.internal_base_data_type.tokens}});
   // The accessors are most of the output: they move into the impl body
   // rather than being copied through a placeholder.
-  platform::Builder impl_body;
+  platform::TokenWriter impl_body;
   impl_body.quote(
       "  #[doc = $zero_doc]"
       "  pub const ZERO: Self = Self::new_with_raw_value($zero);"
@@ -287,16 +289,16 @@ Result<TokenStream> assemble(const platform::Item& parsed, Pieces pieces) {
       "  #[doc = $new_doc4] #[inline]"
       "  pub const fn new_with_raw_value(value: $base) -> $name {"
       "    $name { raw_value: $value_to_raw }"
-      "  }",
+      "  }"_tmpl,
       {{"name", name},
        {"zero_doc",
         platform::raw_string_literal(" An instance with every bit zero")},
-       {"zero", pieces.forms.zero},
-       {"default_items", pieces.default_items.items},
+       {"zero", std::move(pieces.forms.zero)},
+       {"default_items", std::move(pieces.default_items.items)},
        {"raw_doc", platform::raw_string_literal(
                        " Returns the underlying raw value of this bitfield")},
        {"base", pieces.base},
-       {"raw_value_body", pieces.forms.raw_value_body},
+       {"raw_value_body", std::move(pieces.forms.raw_value_body)},
        {"new_doc1",
         platform::raw_string_literal(
             " Creates a new instance of this bitfield with the given raw "
@@ -307,7 +309,7 @@ Result<TokenStream> assemble(const platform::Item& parsed, Pieces pieces) {
             " No checks are performed on the value, so it is possible to "
             "set bits that don't have any")},
        {"new_doc4", platform::raw_string_literal(" accessors specified.")},
-       {"value_to_raw", pieces.forms.value_to_raw}});
+       {"value_to_raw", std::move(pieces.forms.value_to_raw)}});
   ASSIGN_OR_RETURN(TokenStream impl_tokens, impl_body.take());
   size_t impl_size = impl_tokens.size() + pieces.builder.builder_fn.size();
   for (const TokenStream& accessor : pieces.accessors) {
@@ -318,7 +320,7 @@ Result<TokenStream> assemble(const platform::Item& parsed, Pieces pieces) {
   for (TokenStream& accessor : pieces.accessors) {
     platform::append(impl_tokens, std::move(accessor));
   }
-  out.quote("impl $name", {{"name", name}});
+  out.quote("impl $name"_tmpl, {{"name", name}});
   out.group(platform::Delimiter::Brace, std::move(impl_tokens));
   out.append(std::move(pieces.default_items.impl));
   for (TokenStream& builder_item : pieces.builder.builder_items) {

@@ -13,6 +13,8 @@
 #include "platform/quote.h"
 #include "platform/syntax.h"
 
+using namespace platform::literals;
+
 namespace bitfield {
 
 PLATFORM_DEFINE_VALUE(CustomType);
@@ -538,7 +540,7 @@ Result<AccessorTypes> option_accessor_types(
   // Built from tokens, so that `E` keeps the user's spans and errors
   // about it point there.
   ASSIGN_OR_RETURN(TokenStream result_tokens,
-                   platform::quote("::core::result::Result<$inner, $raw>",
+                   platform::quote("::core::result::Result<$inner, $raw>"_tmpl,
                                    {{"inner", inner.tokens},
                                     {"raw", raw_type_tokens}}));
   Result<platform::Type> result_type = platform::parse_type(result_tokens);

@@ -188,7 +188,4 @@ class TokenWriter {
   std::optional<Error> error_;
 };
 
-// The name the generators still use.
-using Builder = TokenWriter;
-
 }  // namespace platform
