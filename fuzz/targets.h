@@ -397,38 +397,84 @@ inline std::string check_tokens(const TokenStream& tokens,
   return fault;
 }
 
-// Checks the C ABI's answer: exactly one well-formed answer, tokens or a
-// non-empty abort message.
-inline std::string check_answer(const uint8_t* answer, size_t size,
-                                const InputFacts& facts) {
-  if (size == 0) return "empty answer";
-  if (answer[0] == 1) {
-    if (size < 5) return "truncated abort answer";
-    const uint32_t len = static_cast<uint32_t>(answer[1]) |
-                         static_cast<uint32_t>(answer[2]) << 8 |
-                         static_cast<uint32_t>(answer[3]) << 16 |
-                         static_cast<uint32_t>(answer[4]) << 24;
-    if (size != 5 + static_cast<size_t>(len)) return "abort answer length mismatch";
-    if (len == 0) return "abort without a message";
-    std::string_view message(reinterpret_cast<const char*>(answer + 5), len);
-    if (facts.utf8 && !valid_utf8(message)) return "abort message is not UTF-8";
-    return "";
+// Field-by-field equality of trees, spans included.
+inline bool same_trees(const TokenStream& a, const TokenStream& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const TokenTree& x = a[i];
+    const TokenTree& y = b[i];
+    if (x.kind != y.kind || x.span != y.span || x.text != y.text || x.raw != y.raw) return false;
+    if (x.is_punct() && x.spacing != y.spacing) return false;
+    if (x.is_group() && (x.delimiter != y.delimiter || !same_trees(x.stream, y.stream))) {
+      return false;
+    }
   }
-  if (answer[0] != 0) return "unknown answer kind";
-  platform::Result<TokenStream> tokens = platform::wire::decode(answer + 1, size - 1);
-  if (!tokens.ok()) {
-    // Output may nest a little deeper than the decoder takes from the
-    // compiler; anything else is a broken answer.
-    if (!tokens.error().abort) return "";
-    return "answer does not decode: " + tokens.error().message;
-  }
-  return check_tokens(tokens.value(), facts);
+  return true;
 }
 
-// One call through the C ABI, as the bridge makes it.
+// The deepest group nesting in `stream`, without recursion.
+inline size_t nesting_depth(const TokenStream& stream) {
+  size_t deepest = 0;
+  std::vector<std::pair<const TokenStream*, size_t>> stack{{&stream, 0}};
+  while (!stack.empty()) {
+    auto& [current, index] = stack.back();
+    if (index == current->size()) {
+      stack.pop_back();
+      continue;
+    }
+    const TokenTree& tree = (*current)[index++];
+    if (tree.is_group()) {
+      stack.emplace_back(&tree.stream, 0);
+      deepest = std::max(deepest, stack.size() - 1);
+    }
+  }
+  return deepest;
+}
+
+// Checks the C ABI's answer: exactly one well-formed answer, tokens or a
+// non-empty abort message, and, when `expected` (the expansion run
+// directly) is given, text and edits that read back to exactly its trees.
+inline std::string check_answer(const uint8_t* answer, size_t size,
+                                const InputFacts& facts, const Expansion* expected) {
+  if (size == 0) return "empty answer";
+  platform::Result<platform::wire::Answer> back = platform::wire::decode_answer(answer, size);
+  if (!back.ok()) {
+    // Our lexer reads back no deeper than the limit; the compiler's
+    // parser has none.
+    if (expected != nullptr && !expected->aborted &&
+        nesting_depth(expected->tokens) > platform::kMaxNesting) {
+      return "";
+    }
+    return "answer does not decode: " + back.error().message;
+  }
+  if (expected != nullptr && back->aborted != expected->aborted) {
+    return back->aborted ? "answer aborts, the expansion does not"
+                         : "answer has tokens, the expansion aborts";
+  }
+  if (back->aborted) {
+    if (back->message.empty()) return "abort without a message";
+    if (facts.utf8 && !valid_utf8(back->message)) return "abort message is not UTF-8";
+    if (expected != nullptr && back->message != expected->message) {
+      return "abort message differs from the expansion's";
+    }
+    return "";
+  }
+  if (expected != nullptr && !same_trees(back->tokens, expected->tokens)) {
+    return "answer reads back as other trees than the expansion made";
+  }
+  return check_tokens(back->tokens, facts);
+}
+
+// One call through the C ABI, as the bridge makes it; the answer is
+// compared with the expansion of the inputs the core decodes.
 inline std::string call_bridge(MacroKind kind, const std::vector<uint8_t>& args,
                                const std::vector<uint8_t>& item,
                                const InputFacts& facts) {
+  platform::Result<TokenStream> args_trees = platform::wire::decode(args.data(), args.size());
+  platform::Result<TokenStream> item_trees = platform::wire::decode(item.data(), item.size());
+  Expansion expected;
+  const bool direct = args_trees.ok() && item_trees.ok();
+  if (direct) expected = expand(kind, args_trees.value(), item_trees.value());
   uint8_t* out = nullptr;
   size_t out_len = 0;
   const int32_t code =
@@ -437,7 +483,7 @@ inline std::string call_bridge(MacroKind kind, const std::vector<uint8_t>& args,
   if (code != 0 || out == nullptr) {
     return "bitweave_expand failed with code " + std::to_string(code);
   }
-  std::string fault = check_answer(out, out_len, facts);
+  std::string fault = check_answer(out, out_len, facts, direct ? &expected : nullptr);
   bitweave_free(out, out_len);
   return fault;
 }

@@ -42,6 +42,11 @@ Expansion run(uint32_t macro_kind, const uint8_t* args, size_t args_len,
                 decoded_item.value());
 }
 
+std::vector<uint8_t> encode(const Expansion& expansion) {
+  return expansion.aborted ? platform::wire::encode_abort(expansion.message)
+                           : platform::wire::encode_answer(expansion.tokens);
+}
+
 int32_t hand_out(const std::vector<uint8_t>& bytes, uint8_t** out,
                  size_t* out_len) {
   // malloc(0) may return null; the bridge takes null as failure.
@@ -64,16 +69,16 @@ extern "C" int32_t bitweave_expand(uint32_t macro_kind, const uint8_t* args,
   *out_len = 0;
   std::vector<uint8_t> bytes;
   try {
-    bytes = platform::wire::encode(run(macro_kind, args, args_len, item, item_len));
+    bytes = encode(run(macro_kind, args, args_len, item, item_len));
   } catch (const std::exception& e) {
     try {
-      bytes = platform::wire::encode(internal_error(e.what()));
+      bytes = encode(internal_error(e.what()));
     } catch (...) {
       return kOutOfMemory;
     }
   } catch (...) {
     try {
-      bytes = platform::wire::encode(internal_error("unknown exception"));
+      bytes = encode(internal_error("unknown exception"));
     } catch (...) {
       return kOutOfMemory;
     }

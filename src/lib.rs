@@ -718,9 +718,14 @@ pub fn bitenum(args: TokenStream, item: TokenStream) -> TokenStream {
 }
 
 fn expand(kind: u32, args: TokenStream, item: TokenStream) -> TokenStream {
-    let mut spans = vec![Span::call_site()];
-    let args = encode(args, &mut spans);
-    let item = encode(item, &mut spans);
+    let mut spans = Vec::with_capacity(1024);
+    spans.push(Span::call_site());
+    // Both streams in one buffer, the arguments first.
+    let mut input = Vec::with_capacity(16 * 1024);
+    encode(args, &mut input, &mut spans);
+    let args_len = input.len();
+    encode(item, &mut input, &mut spans);
+    let (args, item) = input.split_at(args_len);
 
     let mut out: *mut u8 = std::ptr::null_mut();
     let mut out_len: usize = 0;
@@ -743,19 +748,32 @@ fn expand(kind: u32, args: TokenStream, item: TokenStream) -> TokenStream {
             code
         );
     }
-    // SAFETY: on success `out` points to `out_len` initialised bytes that
-    // stay valid until `bitweave_free`.
-    let answer = unsafe { std::slice::from_raw_parts(out, out_len) }.to_vec();
-    // SAFETY: the buffer came from `bitweave_expand` and is freed once.
-    unsafe { bitweave_free(out, out_len) };
+    let answer = CoreBuffer {
+        data: out,
+        len: out_len,
+    };
+    decode_answer(answer.bytes(), &spans)
+}
 
-    match decode_answer(&answer, &spans) {
-        Ok(Answer::Tokens(tokens)) => tokens,
-        Ok(Answer::Abort(message)) => panic!("{}", message),
-        Err(reason) => panic!(
-            "bitweave internal error: malformed answer from the core: {}",
-            reason
-        ),
+// The answer as the core handed it over; given back to the core when
+// dropped, also when a malformed answer panics.
+struct CoreBuffer {
+    data: *mut u8,
+    len: usize,
+}
+
+impl CoreBuffer {
+    fn bytes(&self) -> &[u8] {
+        // SAFETY: `data` points to `len` initialised bytes that stay valid
+        // until `bitweave_free`, which only `drop` calls.
+        unsafe { std::slice::from_raw_parts(self.data, self.len) }
+    }
+}
+
+impl Drop for CoreBuffer {
+    fn drop(&mut self) {
+        // SAFETY: the buffer came from `bitweave_expand` and is freed once.
+        unsafe { bitweave_free(self.data, self.len) };
     }
 }
 
@@ -763,11 +781,31 @@ fn put_u32(buffer: &mut Vec<u8>, value: u32) {
     buffer.extend_from_slice(&value.to_le_bytes());
 }
 
-fn put_len(buffer: &mut Vec<u8>, len: usize) {
-    put_u32(
-        buffer,
-        u32::try_from(len).expect("token stream too large for the wire format"),
-    );
+fn patch_u32(buffer: &mut [u8], at: usize, value: usize) {
+    let value = u32::try_from(value).expect("token stream too large for the wire format");
+    buffer[at..at + 4].copy_from_slice(&value.to_le_bytes());
+}
+
+// Lets `write!` print straight into the buffer.
+struct Bytes<'a>(&'a mut Vec<u8>);
+
+impl std::fmt::Write for Bytes<'_> {
+    fn write_str(&mut self, text: &str) -> std::fmt::Result {
+        self.0.extend_from_slice(text.as_bytes());
+        Ok(())
+    }
+}
+
+// Writes the printed form of `value` after a u32 length; returns where the
+// text starts.
+fn put_printed(buffer: &mut Vec<u8>, value: &dyn std::fmt::Display) -> usize {
+    use std::fmt::Write;
+    let len_at = buffer.len();
+    put_u32(buffer, 0);
+    write!(Bytes(buffer), "{}", value).expect("printing a token");
+    let len = buffer.len() - len_at - 4;
+    patch_u32(buffer, len_at, len);
+    len_at + 4
 }
 
 fn new_span_id(spans: &mut Vec<Span>, span: Span) -> u32 {
@@ -776,36 +814,38 @@ fn new_span_id(spans: &mut Vec<Span>, span: Span) -> u32 {
     id
 }
 
-// Each frame is a stream being written and the position of its count,
-// which is patched when the stream ends.
-fn encode(stream: TokenStream, spans: &mut Vec<Span>) -> Vec<u8> {
-    let mut buffer = Vec::new();
-    let mut stack: Vec<(proc_macro::token_stream::IntoIter, usize, u32)> = Vec::new();
-    put_u32(&mut buffer, 0);
-    stack.push((stream.into_iter(), 0, 0));
+// Appends `stream` in the input format. Each frame is a stream being
+// written, the position of its count and the count so far; the count is
+// patched when the stream ends.
+fn encode(stream: TokenStream, buffer: &mut Vec<u8>, spans: &mut Vec<Span>) {
+    let mut stack: Vec<(proc_macro::token_stream::IntoIter, usize, usize)> = Vec::with_capacity(16);
+    stack.push((stream.into_iter(), buffer.len(), 0));
+    put_u32(buffer, 0);
     while let Some(frame) = stack.last_mut() {
         let Some(tree) = frame.0.next() else {
             let (_, count_at, count) = stack.pop().expect("frame");
-            buffer[count_at..count_at + 4].copy_from_slice(&count.to_le_bytes());
+            patch_u32(buffer, count_at, count);
             continue;
         };
         frame.2 += 1;
         match tree {
             TokenTree::Ident(ident) => {
                 buffer.push(0);
-                put_u32(&mut buffer, new_span_id(spans, ident.span()));
-                let text = ident.to_string();
-                let (raw, name) = match text.strip_prefix("r#") {
-                    Some(name) => (1u8, name.to_string()),
-                    None => (0u8, text),
-                };
-                buffer.push(raw);
-                put_len(&mut buffer, name.len());
-                buffer.extend_from_slice(name.as_bytes());
+                put_u32(buffer, new_span_id(spans, ident.span()));
+                let raw_at = buffer.len();
+                buffer.push(0);
+                let start = put_printed(buffer, &ident);
+                // The name goes without its `r#`; the flag says it was there.
+                if buffer[start..].starts_with(b"r#") {
+                    buffer[raw_at] = 1;
+                    buffer.drain(start..start + 2);
+                    let len = buffer.len() - start;
+                    patch_u32(buffer, start - 4, len);
+                }
             }
             TokenTree::Punct(punct) => {
                 buffer.push(1);
-                put_u32(&mut buffer, new_span_id(spans, punct.span()));
+                put_u32(buffer, new_span_id(spans, punct.span()));
                 // Punctuation is ASCII, so one byte holds it.
                 buffer.push(punct.as_char() as u8);
                 buffer.push(match punct.spacing() {
@@ -815,14 +855,12 @@ fn encode(stream: TokenStream, spans: &mut Vec<Span>) -> Vec<u8> {
             }
             TokenTree::Literal(literal) => {
                 buffer.push(2);
-                put_u32(&mut buffer, new_span_id(spans, literal.span()));
-                let text = literal.to_string();
-                put_len(&mut buffer, text.len());
-                buffer.extend_from_slice(text.as_bytes());
+                put_u32(buffer, new_span_id(spans, literal.span()));
+                put_printed(buffer, &literal);
             }
             TokenTree::Group(group) => {
                 buffer.push(3);
-                put_u32(&mut buffer, new_span_id(spans, group.span()));
+                put_u32(buffer, new_span_id(spans, group.span()));
                 buffer.push(match group.delimiter() {
                     Delimiter::Parenthesis => 0,
                     Delimiter::Brace => 1,
@@ -830,104 +868,114 @@ fn encode(stream: TokenStream, spans: &mut Vec<Span>) -> Vec<u8> {
                     Delimiter::None => 3,
                 });
                 let count_at = buffer.len();
-                put_u32(&mut buffer, 0);
+                put_u32(buffer, 0);
                 stack.push((group.stream().into_iter(), count_at, 0));
             }
         }
     }
-    buffer
 }
 
-enum Answer {
-    Tokens(TokenStream),
-    Abort(String),
+#[cold]
+#[inline(never)]
+fn malformed(fault: std::fmt::Arguments) -> ! {
+    panic!(
+        "bitweave internal error: malformed answer from the core: {}",
+        fault
+    )
 }
 
+// Reads the answer; a read past the end is a malformed answer.
 struct Reader<'a> {
     bytes: &'a [u8],
     at: usize,
 }
 
 impl<'a> Reader<'a> {
-    fn take(&mut self, len: usize) -> Result<&'a [u8], String> {
+    fn take(&mut self, len: usize) -> &'a [u8] {
         if self.bytes.len() - self.at < len {
-            return Err(format!("truncated at byte {}", self.at));
+            malformed(format_args!("truncated at byte {}", self.at));
         }
         let slice = &self.bytes[self.at..self.at + len];
         self.at += len;
-        Ok(slice)
+        slice
     }
-    fn u8(&mut self) -> Result<u8, String> {
-        Ok(self.take(1)?[0])
+    fn array<const N: usize>(&mut self) -> [u8; N] {
+        self.take(N).try_into().expect("N bytes")
     }
-    fn u32(&mut self) -> Result<u32, String> {
-        let bytes = self.take(4)?;
-        Ok(u32::from_le_bytes([bytes[0], bytes[1], bytes[2], bytes[3]]))
+    fn u8(&mut self) -> u8 {
+        self.take(1)[0]
     }
-    fn text(&mut self) -> Result<&'a str, String> {
-        let len = self.u32()? as usize;
-        std::str::from_utf8(self.take(len)?)
-            .map_err(|_| format!("invalid utf-8 before byte {}", self.at))
+    fn u32(&mut self) -> u32 {
+        u32::from_le_bytes(self.array())
+    }
+    fn text(&mut self) -> &'a str {
+        let len = self.u32() as usize;
+        let at = self.at;
+        std::str::from_utf8(self.take(len))
+            .unwrap_or_else(|_| malformed(format_args!("invalid utf-8 in the text at byte {}", at)))
+    }
+    fn finish(&self) {
+        if self.at != self.bytes.len() {
+            malformed(format_args!(
+                "{} trailing bytes",
+                self.bytes.len() - self.at
+            ));
+        }
     }
 }
 
-fn decode_answer(bytes: &[u8], spans: &[Span]) -> Result<Answer, String> {
+// The tokens of the answer; an abort panics with its message.
+fn decode_answer(bytes: &[u8], spans: &[Span]) -> TokenStream {
     let mut reader = Reader { bytes, at: 0 };
-    let answer = match reader.u8()? {
-        0 => Answer::Tokens(decode_stream(&mut reader, spans)?),
-        1 => Answer::Abort(reader.text()?.to_string()),
-        kind => return Err(format!("unknown answer kind {}", kind)),
-    };
-    if reader.at != bytes.len() {
-        return Err(format!("{} trailing bytes", bytes.len() - reader.at));
+    match reader.u8() {
+        0 => {}
+        1 => {
+            let message = reader.text();
+            reader.finish();
+            panic!("{}", message);
+        }
+        kind => malformed(format_args!("unknown answer kind {}", kind)),
     }
-    Ok(answer)
+    let text = reader.text();
+    let parsed: TokenStream = text
+        .parse()
+        .unwrap_or_else(|_| malformed(format_args!("the text does not parse")));
+    let tokens = apply_edits(parsed, &mut reader, spans);
+    reader.finish();
+    tokens
 }
 
-// A group being filled: its trees so far (text records arrive as whole
-// streams, which `parts` keeps in order with the single trees between
-// them), how many records are still to come, and the delimiter and span it
-// gets when complete.
-struct Frame {
-    parts: Vec<TokenStream>,
-    trees: Vec<TokenTree>,
-    remaining: u32,
+// A stream of the answer being rebuilt: the trees its text parsed to, not
+// yet reached, those done, the text index of the next tree, the edits
+// still to read, and the delimiter and span of its group.
+struct Level {
+    trees: proc_macro::token_stream::IntoIter,
+    done: Vec<TokenTree>,
+    next: u32,
+    edits: u32,
     delimiter: Delimiter,
     span: Span,
 }
 
-impl Frame {
-    fn new(remaining: u32, delimiter: Delimiter, span: Span) -> Frame {
-        Frame {
-            parts: Vec::new(),
-            trees: Vec::new(),
-            remaining,
+impl Level {
+    fn new(stream: TokenStream, edits: u32, delimiter: Delimiter, span: Span) -> Level {
+        let trees = stream.into_iter();
+        let done = Vec::with_capacity(trees.size_hint().0);
+        Level {
+            trees,
+            done,
+            next: 0,
+            edits,
             delimiter,
             span,
         }
     }
-
-    fn push_stream(&mut self, stream: TokenStream) {
-        if !self.trees.is_empty() {
-            let trees: TokenStream = self.trees.drain(..).collect();
-            self.parts.push(trees);
-        }
-        self.parts.push(stream);
-    }
-
-    fn finish(mut self) -> TokenStream {
-        if self.parts.is_empty() {
-            return self.trees.into_iter().collect();
-        }
-        if !self.trees.is_empty() {
-            let trees: TokenStream = self.trees.drain(..).collect();
-            self.parts.push(trees);
-        }
-        self.parts.into_iter().collect()
-    }
 }
 
-fn decode_stream(reader: &mut Reader, spans: &[Span]) -> Result<TokenStream, String> {
+// Applies the edit script to the parsed text. Only the streams that an
+// edit names are taken apart and rebuilt (one `from_iter` each); the
+// others keep the trees the parse gave them.
+fn apply_edits(parsed: TokenStream, reader: &mut Reader, spans: &[Span]) -> TokenStream {
     // Ids the core did not get from us (it has none of its own) fall back
     // to the call site rather than failing the expansion.
     let span_of = |id: u32| {
@@ -936,95 +984,138 @@ fn decode_stream(reader: &mut Reader, spans: &[Span]) -> Result<TokenStream, Str
             .copied()
             .unwrap_or_else(Span::call_site)
     };
-    let count = reader.u32()?;
-    let mut stack = vec![Frame::new(count, Delimiter::None, Span::call_site())];
+    let edits = reader.u32();
+    if edits == 0 {
+        return parsed;
+    }
+    let mut stack = vec![Level::new(
+        parsed,
+        edits,
+        Delimiter::None,
+        Span::call_site(),
+    )];
     loop {
-        let frame = stack.last_mut().expect("frame");
-        if frame.remaining == 0 {
-            let done = stack.pop().expect("frame");
-            let (delimiter, span) = (done.delimiter, done.span);
-            let stream = done.finish();
+        let level = stack.last_mut().expect("level");
+        if level.edits == 0 {
+            let Level {
+                trees,
+                mut done,
+                delimiter,
+                span,
+                ..
+            } = stack.pop().expect("level");
+            done.extend(trees);
+            let stream = TokenStream::from_iter(done);
             match stack.last_mut() {
-                None => return Ok(stream),
+                None => return stream,
                 Some(parent) => {
                     let mut group = Group::new(delimiter, stream);
                     group.set_span(span);
-                    parent.trees.push(TokenTree::Group(group));
-                    continue;
+                    parent.done.push(TokenTree::Group(group));
                 }
             }
+            continue;
         }
-        frame.remaining -= 1;
-        let tag = reader.u8()?;
-        let span = span_of(reader.u32()?);
-        match tag {
+        level.edits -= 1;
+        // Every edit starts with the child index, the operation and a span.
+        let [i0, i1, i2, i3, op, s0, s1, s2, s3] = reader.array();
+        let index = u32::from_le_bytes([i0, i1, i2, i3]);
+        let span = span_of(u32::from_le_bytes([s0, s1, s2, s3]));
+        if index < level.next {
+            malformed(format_args!("edit of child {} out of order", index));
+        }
+        let skipped = (index - level.next) as usize;
+        level.done.extend(level.trees.by_ref().take(skipped));
+        let Some(mut tree) = level.trees.next() else {
+            malformed(format_args!("edit of child {} past the end", index));
+        };
+        level.next = index + 1;
+        match op {
             0 => {
-                let raw = reader.u8()?;
-                let name = reader.text()?;
-                let ident = if raw == 1 {
-                    Ident::new_raw(name, span)
-                } else {
-                    Ident::new(name, span)
-                };
-                frame.trees.push(TokenTree::Ident(ident));
+                tree.set_span(span);
+                level.done.push(tree);
             }
             1 => {
-                let ch = reader.u8()? as char;
-                let spacing = if reader.u8()? == 1 {
-                    Spacing::Joint
-                } else {
-                    Spacing::Alone
+                let TokenTree::Group(group) = tree else {
+                    malformed(format_args!("group edit of child {}, a token", index));
                 };
-                let mut punct = Punct::new(ch, spacing);
-                punct.set_span(span);
-                frame.trees.push(TokenTree::Punct(punct));
-            }
-            2 => {
-                let text = reader.text()?;
-                push_literal(&mut frame.trees, text, span)?;
-            }
-            3 => {
-                let delimiter = match reader.u8()? {
+                let delimiter = match reader.u8() {
                     0 => Delimiter::Parenthesis,
                     1 => Delimiter::Brace,
                     2 => Delimiter::Bracket,
                     3 => Delimiter::None,
-                    other => return Err(format!("unknown delimiter {}", other)),
+                    other => malformed(format_args!("unknown delimiter {}", other)),
                 };
-                let remaining = reader.u32()?;
-                stack.push(Frame::new(remaining, delimiter, span));
+                let edits = reader.u32();
+                if edits == 0 {
+                    let mut rebuilt = Group::new(delimiter, group.stream());
+                    rebuilt.set_span(span);
+                    level.done.push(TokenTree::Group(rebuilt));
+                } else {
+                    stack.push(Level::new(group.stream(), edits, delimiter, span));
+                }
             }
-            4 => {
-                let text = reader.text()?;
-                let parsed: TokenStream = text
-                    .parse()
-                    .map_err(|_| format!("text `{}` does not lex", text))?;
-                frame.push_stream(parsed);
+            2 => {
+                if !matches!(tree, TokenTree::Ident(_)) {
+                    malformed(format_args!(
+                        "replacement of child {}, no placeholder",
+                        index
+                    ));
+                }
+                push_leaf(&mut level.done, reader, span);
             }
-            other => return Err(format!("unknown token tag {}", other)),
+            other => malformed(format_args!("unknown edit {}", other)),
         }
+    }
+}
+
+// A replacement: an identifier, punctuation or literal record without its
+// span.
+fn push_leaf(trees: &mut Vec<TokenTree>, reader: &mut Reader, span: Span) {
+    match reader.u8() {
+        0 => {
+            let raw = reader.u8() == 1;
+            let name = reader.text();
+            let ident = if raw {
+                Ident::new_raw(name, span)
+            } else {
+                Ident::new(name, span)
+            };
+            trees.push(TokenTree::Ident(ident));
+        }
+        1 => {
+            let [ch, spacing] = reader.array();
+            let spacing = if spacing == 1 {
+                Spacing::Joint
+            } else {
+                Spacing::Alone
+            };
+            let mut punct = Punct::new(ch as char, spacing);
+            punct.set_span(span);
+            trees.push(TokenTree::Punct(punct));
+        }
+        2 => push_literal(trees, reader.text(), span),
+        tag => malformed(format_args!("unknown token tag {}", tag)),
     }
 }
 
 // The compiler parses a literal's text for us. A negative number lexes as
 // `-` and the literal; both are kept, with the literal's span.
-fn push_literal(trees: &mut Vec<TokenTree>, text: &str, span: Span) -> Result<(), String> {
+fn push_literal(trees: &mut Vec<TokenTree>, text: &str, span: Span) {
     let parsed: TokenStream = text
         .parse()
-        .map_err(|_| format!("literal `{}` does not lex", text))?;
+        .unwrap_or_else(|_| malformed(format_args!("literal `{}` does not lex", text)));
     let start = trees.len();
     for mut tree in parsed {
         tree.set_span(span);
         trees.push(tree);
     }
-    let lexed = &trees[start..];
-    let well_formed = match lexed {
+    let well_formed = match &trees[start..] {
         [TokenTree::Literal(_)] => true,
         [TokenTree::Punct(minus), TokenTree::Literal(_)] => minus.as_char() == '-',
         _ => false,
     };
     if !well_formed {
-        return Err(format!("`{}` is not one literal", text));
+        malformed(format_args!("`{}` is not one literal", text));
     }
-    Ok(())
 }

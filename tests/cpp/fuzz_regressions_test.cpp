@@ -94,8 +94,20 @@ TEST(FuzzRegressions, ChecksCatchMalformedAnswers) {
   EXPECT_EQ(fuzz::check_tokens(fine, facts), "");
 
   const uint8_t empty_abort[] = {1, 0, 0, 0, 0};
-  EXPECT_EQ(fuzz::check_answer(empty_abort, sizeof empty_abort, facts),
+  EXPECT_EQ(fuzz::check_answer(empty_abort, sizeof empty_abort, facts, nullptr),
             "abort without a message");
+
+  // The answer must read back as exactly the expansion's trees.
+  const std::vector<uint8_t> answer = platform::wire::encode_answer(fine);
+  Expansion expected;
+  expected.tokens = fine;
+  EXPECT_EQ(fuzz::check_answer(answer.data(), answer.size(), facts, &expected), "");
+  expected.tokens.back().spacing = platform::Spacing::Alone;
+  EXPECT_EQ(fuzz::check_answer(answer.data(), answer.size(), facts, &expected),
+            "answer reads back as other trees than the expansion made");
+  expected.aborted = true;
+  EXPECT_EQ(fuzz::check_answer(answer.data(), answer.size(), facts, &expected),
+            "answer has tokens, the expansion aborts");
 }
 
 }  // namespace

@@ -74,12 +74,12 @@ Answer call(MacroKind kind, const std::vector<uint8_t>& args,
     answer.aborted = true;
     answer.message.assign(reinterpret_cast<const char*>(out) + 5, out_len - 5);
   } else {
-    platform::Result<platform::TokenStream> tokens =
-        platform::wire::decode(out + 1, out_len - 1);
-    if (tokens.ok()) {
-      answer.tokens = std::move(tokens).value();
+    platform::Result<platform::wire::Answer> back =
+        platform::wire::decode_answer(out, out_len);
+    if (back.ok()) {
+      answer.tokens = std::move(back->tokens);
     } else {
-      ADD_FAILURE() << "answer does not decode: " << tokens.error().message;
+      ADD_FAILURE() << "answer does not decode: " << back.error().message;
     }
   }
   bitweave_free(out, out_len);
