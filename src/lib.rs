@@ -912,7 +912,7 @@ impl<'a> Reader<'a> {
         let len = self.u32() as usize;
         let at = self.at;
         std::str::from_utf8(self.take(len))
-            .unwrap_or_else(|_| malformed(format_args!("invalid utf-8 in the text at byte {}", at)))
+            .unwrap_or_else(|_| malformed(format_args!("invalid utf-8 at byte {}", at)))
     }
     fn finish(&self) {
         if self.at != self.bytes.len() {
@@ -928,7 +928,11 @@ impl<'a> Reader<'a> {
 fn decode_answer(bytes: &[u8], spans: &[Span]) -> TokenStream {
     let mut reader = Reader { bytes, at: 0 };
     match reader.u8() {
-        0 => {}
+        0 => {
+            let tokens = decode_stream(&mut reader, spans);
+            reader.finish();
+            tokens
+        }
         1 => {
             let message = reader.text();
             reader.finish();
@@ -936,46 +940,67 @@ fn decode_answer(bytes: &[u8], spans: &[Span]) -> TokenStream {
         }
         kind => malformed(format_args!("unknown answer kind {}", kind)),
     }
-    let text = reader.text();
-    let parsed: TokenStream = text
-        .parse()
-        .unwrap_or_else(|_| malformed(format_args!("the text does not parse")));
-    let tokens = apply_edits(parsed, &mut reader, spans);
-    reader.finish();
-    tokens
 }
 
-// A stream of the answer being rebuilt: the trees its text parsed to, not
-// yet reached, those done, the text index of the next tree, the edits
-// still to read, and the delimiter and span of its group.
-struct Level {
-    trees: proc_macro::token_stream::IntoIter,
-    done: Vec<TokenTree>,
-    next: u32,
-    edits: u32,
+// A stream being filled: the parts done (text records arrive as whole
+// streams, which `parts` keeps in order with the runs of single trees
+// between them), the current run of single trees, how many records are
+// still to come, and the delimiter and span its group gets when complete.
+struct Frame {
+    parts: Vec<TokenStream>,
+    trees: Vec<TokenTree>,
+    remaining: u32,
     delimiter: Delimiter,
     span: Span,
 }
 
-impl Level {
-    fn new(stream: TokenStream, edits: u32, delimiter: Delimiter, span: Span) -> Level {
-        let trees = stream.into_iter();
-        let done = Vec::with_capacity(trees.size_hint().0);
-        Level {
-            trees,
-            done,
-            next: 0,
-            edits,
+impl Frame {
+    fn new(remaining: u32, delimiter: Delimiter, span: Span) -> Frame {
+        Frame {
+            parts: Vec::new(),
+            trees: Vec::new(),
+            remaining,
             delimiter,
             span,
         }
     }
+
+    fn push_stream(&mut self, stream: TokenStream) {
+        if !self.trees.is_empty() {
+            let trees = TokenStream::from_iter(self.trees.drain(..));
+            self.parts.push(trees);
+        }
+        self.parts.push(stream);
+    }
+
+    // One compiler call for the trees of the last run, one to join the
+    // parts; none for a stream that is a single text.
+    fn finish(mut self) -> TokenStream {
+        if self.parts.is_empty() {
+            return TokenStream::from_iter(self.trees);
+        }
+        if !self.trees.is_empty() {
+            let trees = TokenStream::from_iter(self.trees.drain(..));
+            self.parts.push(trees);
+        }
+        if self.parts.len() == 1 {
+            return self.parts.pop().expect("one part");
+        }
+        TokenStream::from_iter(self.parts)
+    }
 }
 
-// Applies the edit script to the parsed text. Only the streams that an
-// edit names are taken apart and rebuilt (one `from_iter` each); the
-// others keep the trees the parse gave them.
-fn apply_edits(parsed: TokenStream, reader: &mut Reader, spans: &[Span]) -> TokenStream {
+fn delimiter_of(byte: u8) -> Delimiter {
+    match byte {
+        0 => Delimiter::Parenthesis,
+        1 => Delimiter::Brace,
+        2 => Delimiter::Bracket,
+        3 => Delimiter::None,
+        other => malformed(format_args!("unknown delimiter {}", other)),
+    }
+}
+
+fn decode_stream(reader: &mut Reader, spans: &[Span]) -> TokenStream {
     // Ids the core did not get from us (it has none of its own) fall back
     // to the call site rather than failing the expansion.
     let span_of = |id: u32| {
@@ -984,118 +1009,66 @@ fn apply_edits(parsed: TokenStream, reader: &mut Reader, spans: &[Span]) -> Toke
             .copied()
             .unwrap_or_else(Span::call_site)
     };
-    let edits = reader.u32();
-    if edits == 0 {
-        return parsed;
-    }
-    let mut stack = vec![Level::new(
-        parsed,
-        edits,
-        Delimiter::None,
-        Span::call_site(),
-    )];
+    let count = reader.u32();
+    let mut stack = Vec::with_capacity(16);
+    stack.push(Frame::new(count, Delimiter::None, Span::call_site()));
     loop {
-        let level = stack.last_mut().expect("level");
-        if level.edits == 0 {
-            let Level {
-                trees,
-                mut done,
-                delimiter,
-                span,
-                ..
-            } = stack.pop().expect("level");
-            done.extend(trees);
-            let stream = TokenStream::from_iter(done);
+        let frame = stack.last_mut().expect("frame");
+        if frame.remaining == 0 {
+            let done = stack.pop().expect("frame");
+            let (delimiter, span) = (done.delimiter, done.span);
+            let stream = done.finish();
             match stack.last_mut() {
                 None => return stream,
                 Some(parent) => {
                     let mut group = Group::new(delimiter, stream);
                     group.set_span(span);
-                    parent.done.push(TokenTree::Group(group));
+                    parent.trees.push(TokenTree::Group(group));
+                    continue;
                 }
             }
-            continue;
         }
-        level.edits -= 1;
-        // Every edit starts with the child index, the operation and a span.
-        let [i0, i1, i2, i3, op, s0, s1, s2, s3] = reader.array();
-        let index = u32::from_le_bytes([i0, i1, i2, i3]);
+        frame.remaining -= 1;
+        // Every record starts with its tag and span id.
+        let [tag, s0, s1, s2, s3] = reader.array();
         let span = span_of(u32::from_le_bytes([s0, s1, s2, s3]));
-        if index < level.next {
-            malformed(format_args!("edit of child {} out of order", index));
-        }
-        let skipped = (index - level.next) as usize;
-        level.done.extend(level.trees.by_ref().take(skipped));
-        let Some(mut tree) = level.trees.next() else {
-            malformed(format_args!("edit of child {} past the end", index));
-        };
-        level.next = index + 1;
-        match op {
+        match tag {
             0 => {
-                tree.set_span(span);
-                level.done.push(tree);
+                let raw = reader.u8() == 1;
+                let name = reader.text();
+                let ident = if raw {
+                    Ident::new_raw(name, span)
+                } else {
+                    Ident::new(name, span)
+                };
+                frame.trees.push(TokenTree::Ident(ident));
             }
             1 => {
-                let TokenTree::Group(group) = tree else {
-                    malformed(format_args!("group edit of child {}, a token", index));
-                };
-                let delimiter = match reader.u8() {
-                    0 => Delimiter::Parenthesis,
-                    1 => Delimiter::Brace,
-                    2 => Delimiter::Bracket,
-                    3 => Delimiter::None,
-                    other => malformed(format_args!("unknown delimiter {}", other)),
-                };
-                let edits = reader.u32();
-                if edits == 0 {
-                    let mut rebuilt = Group::new(delimiter, group.stream());
-                    rebuilt.set_span(span);
-                    level.done.push(TokenTree::Group(rebuilt));
+                let [ch, spacing] = reader.array();
+                let spacing = if spacing == 1 {
+                    Spacing::Joint
                 } else {
-                    stack.push(Level::new(group.stream(), edits, delimiter, span));
-                }
+                    Spacing::Alone
+                };
+                let mut punct = Punct::new(ch as char, spacing);
+                punct.set_span(span);
+                frame.trees.push(TokenTree::Punct(punct));
             }
-            2 => {
-                if !matches!(tree, TokenTree::Ident(_)) {
-                    malformed(format_args!(
-                        "replacement of child {}, no placeholder",
-                        index
-                    ));
-                }
-                push_leaf(&mut level.done, reader, span);
+            2 => push_literal(&mut frame.trees, reader.text(), span),
+            3 => {
+                let delimiter = delimiter_of(reader.u8());
+                let remaining = reader.u32();
+                stack.push(Frame::new(remaining, delimiter, span));
             }
-            other => malformed(format_args!("unknown edit {}", other)),
+            4 => {
+                let text = reader.text();
+                let parsed: TokenStream = text
+                    .parse()
+                    .unwrap_or_else(|_| malformed(format_args!("text `{}` does not lex", text)));
+                frame.push_stream(parsed);
+            }
+            other => malformed(format_args!("unknown token tag {}", other)),
         }
-    }
-}
-
-// A replacement: an identifier, punctuation or literal record without its
-// span.
-fn push_leaf(trees: &mut Vec<TokenTree>, reader: &mut Reader, span: Span) {
-    match reader.u8() {
-        0 => {
-            let raw = reader.u8() == 1;
-            let name = reader.text();
-            let ident = if raw {
-                Ident::new_raw(name, span)
-            } else {
-                Ident::new(name, span)
-            };
-            trees.push(TokenTree::Ident(ident));
-        }
-        1 => {
-            let [ch, spacing] = reader.array();
-            let spacing = if spacing == 1 {
-                Spacing::Joint
-            } else {
-                Spacing::Alone
-            };
-            let mut punct = Punct::new(ch as char, spacing);
-            punct.set_span(span);
-            trees.push(TokenTree::Punct(punct));
-        }
-        2 => push_literal(trees, reader.text(), span),
-        tag => malformed(format_args!("unknown token tag {}", tag)),
     }
 }
 

@@ -14,8 +14,7 @@ namespace {
 
 static_assert(kMaxNesting == 256, "kNestingMessage names the limit");
 
-enum Tag : uint8_t { kIdent = 0, kPunct = 1, kLiteral = 2, kGroup = 3 };
-enum Op : uint8_t { kSpan = 0, kRebuild = 1, kReplace = 2 };
+enum Tag : uint8_t { kIdent = 0, kPunct = 1, kLiteral = 2, kGroup = 3, kText = 4 };
 
 // The smallest encoded tree (a punct: tag, span, char, spacing). A count
 // larger than the remaining bytes allow is refused before anything is
@@ -28,8 +27,8 @@ Error malformed(std::string what, size_t at) {
 }
 
 // The compiler only ever sends well-formed tokens. Checking that here lets
-// everything behind the decoder (the text of the answer above all) rely on
-// it, whatever bytes arrive.
+// everything behind the decoder (the text runs of the answer above all)
+// rely on it, whatever bytes arrive.
 bool valid_ident_text(std::string_view text) {
   for (size_t k = 0; k < text.size(); ++k) {
     const unsigned char c = static_cast<unsigned char>(text[k]);
@@ -89,40 +88,6 @@ class Reader {
   size_t at_ = 0;
 };
 
-// Reads the payload of an identifier, punctuation or literal record into
-// `tree` (its span aside); returns the fault, or null.
-const char* read_leaf(Reader& in, uint8_t tag, TokenTree& tree) {
-  switch (tag) {
-    case kIdent: {
-      uint8_t raw = 0;
-      tree.kind = TokenKind::Ident;
-      if (!in.u8(raw) || raw > 1) return "bad raw flag";
-      if (!in.text(tree.text)) return "truncated identifier";
-      if (!valid_ident_text(tree.text)) return "bad identifier";
-      tree.raw = raw == 1;
-      return nullptr;
-    }
-    case kPunct: {
-      uint8_t ch = 0;
-      uint8_t spacing = 0;
-      if (!in.u8(ch) || !in.u8(spacing)) return "truncated punctuation";
-      if (spacing > 1) return "bad spacing";
-      if (!valid_punct_char(ch)) return "bad punctuation character";
-      tree.kind = TokenKind::Punct;
-      tree.text.assign(1, static_cast<char>(ch));
-      tree.spacing = spacing == 1 ? Spacing::Joint : Spacing::Alone;
-      return nullptr;
-    }
-    case kLiteral:
-      tree.kind = TokenKind::Literal;
-      if (!in.text(tree.text)) return "truncated literal";
-      if (!valid_literal_text(tree.text)) return "bad literal";
-      return nullptr;
-    default:
-      return "unknown token tag";
-  }
-}
-
 // A stream being filled: the top level, or a group waiting for the rest
 // of its children.
 struct Frame {
@@ -149,41 +114,32 @@ void put_text(std::vector<uint8_t>& out, std::string_view text) {
   out.insert(out.end(), text.begin(), text.end());
 }
 
-uint8_t tag_of(const TokenTree& tree) {
-  switch (tree.kind) {
-    case TokenKind::Ident: return kIdent;
-    case TokenKind::Punct: return kPunct;
-    case TokenKind::Literal: return kLiteral;
-    case TokenKind::Group: return kGroup;
-  }
-  return kIdent;
-}
-
-// What follows a record's tag and span.
-void put_payload(std::vector<uint8_t>& out, const TokenTree& tree) {
+void put_tree_header(std::vector<uint8_t>& out, const TokenTree& tree) {
   switch (tree.kind) {
     case TokenKind::Ident:
+      put_u8(out, kIdent);
+      put_u32(out, tree.span.id);
       put_u8(out, tree.raw ? 1 : 0);
       put_text(out, tree.text);
       break;
     case TokenKind::Punct:
+      put_u8(out, kPunct);
+      put_u32(out, tree.span.id);
       put_u8(out, static_cast<uint8_t>(tree.punct_char()));
       put_u8(out, tree.spacing == Spacing::Joint ? 1 : 0);
       break;
     case TokenKind::Literal:
+      put_u8(out, kLiteral);
+      put_u32(out, tree.span.id);
       put_text(out, tree.text);
       break;
     case TokenKind::Group:
+      put_u8(out, kGroup);
+      put_u32(out, tree.span.id);
       put_u8(out, static_cast<uint8_t>(tree.delimiter));
       put_u32(out, static_cast<uint32_t>(tree.stream.size()));
       break;
   }
-}
-
-void put_tree_header(std::vector<uint8_t>& out, const TokenTree& tree) {
-  put_u8(out, tag_of(tree));
-  put_u32(out, tree.span.id);
-  put_payload(out, tree);
 }
 
 void put_stream(std::vector<uint8_t>& out, const TokenStream& stream) {
@@ -203,27 +159,39 @@ void put_stream(std::vector<uint8_t>& out, const TokenStream& stream) {
   }
 }
 
-// ---------------------------------------------------------------- answer
+// ---------------------------------------------------------------- text runs
 //
-// The text is decided per unit: an identifier, a literal, a lifetime (`'`
-// and its name) or a run of punctuation whose characters are joint up to
-// the last; a group is written around its contents. A unit goes into the
-// text as itself or, when the text could not say it, as one placeholder
-// per tree.
+// Text is decided per unit: a tree, a lifetime (`'` and its name), or a
+// run of punctuation whose characters are joint up to the last. Only
+// groups need their contents judged first, so those are marked in one
+// pass before encoding.
 
-// What a placeholder prints as: one token that lexes alone.
-constexpr std::string_view kPlaceholder = "_ ";
+// Per group of the answer, in preorder: whether it can go as text, and how
+// many groups its subtree holds (itself included), so that the encoder can
+// step over a group written as text.
+struct GroupMark {
+  bool text = false;
+  uint32_t groups = 1;
+};
 
 bool is_lifetime_at(const TokenStream& stream, size_t i) {
   return stream[i].is_punct('\'') && stream[i].spacing == Spacing::Joint &&
-         i + 1 < stream.size() && stream[i + 1].is_ident() && !stream[i + 1].raw;
+         i + 1 < stream.size() && stream[i + 1].is_ident();
 }
 
-// The number of trees of the unit at `i`, not a group.
+// Whether the joint punctuation `a` followed by `b` prints as `ab` and
+// lexes back the same: `b` must be punctuation other than a quote (a
+// lifetime or character would follow), and `/` before `/` or `*` starts
+// a comment.
+bool joint_pair_prints(const TokenTree& a, const TokenTree& b) {
+  if (!b.is_punct() || b.is_punct('\'')) return false;
+  return !(a.is_punct('/') && (b.is_punct('/') || b.is_punct('*')));
+}
+
+// The number of trees of the unit at `i`.
 size_t unit_length(const TokenStream& stream, size_t i) {
   if (is_lifetime_at(stream, i)) return 2;
-  // Nothing may follow a quote directly but the name of a lifetime.
-  if (!stream[i].is_punct() || stream[i].is_punct('\'')) return 1;
+  if (!stream[i].is_punct()) return 1;
   size_t end = i;
   while (stream[end].spacing == Spacing::Joint && end + 1 < stream.size() &&
          stream[end + 1].is_punct() && !stream[end + 1].is_punct('\'')) {
@@ -232,173 +200,172 @@ size_t unit_length(const TokenStream& stream, size_t i) {
   return end - i + 1;
 }
 
-// Whether the unit of `len` trees at `i` lexes back from its text. A
-// punctuation run must end in an alone character, and no `/` in it may be
-// joint before `/` or `*` (a comment would start); a quote only starts a
-// lifetime; a negative literal lexes as two tokens.
+// Whether the unit of `len` trees at `i`, not a group, can go as text. A
+// punctuation run must end in an alone character, each joint one before a
+// character it prints next to; a quote only starts a lifetime.
 bool unit_text(const TokenStream& stream, size_t i, size_t len) {
   const TokenTree& tree = stream[i];
-  if (tree.is_ident()) return true;
-  if (tree.is_literal()) return !tree.text.empty() && tree.text[0] != '-';
-  if (is_lifetime_at(stream, i)) return true;
-  if (tree.is_punct('\'')) return false;
+  if (tree.span != call_site) return false;
+  if (is_lifetime_at(stream, i)) {
+    return stream[i + 1].span == call_site && !stream[i + 1].raw;
+  }
+  if (!tree.is_punct()) return true;
   const size_t last = i + len - 1;
-  if (stream[last].spacing != Spacing::Alone) return false;
+  if (stream[last].spacing != Spacing::Alone || tree.is_punct('\'')) return false;
   for (size_t k = i; k < last; ++k) {
-    if (stream[k].is_punct('/') && (stream[k + 1].is_punct('/') || stream[k + 1].is_punct('*'))) {
+    if (stream[k + 1].span != call_site || !joint_pair_prints(stream[k], stream[k + 1])) {
       return false;
     }
   }
   return true;
 }
 
+// Appends the marks of the groups in `stream`; true when every tree can go
+// as text.
+bool mark(const TokenStream& stream, std::vector<GroupMark>& marks) {
+  bool all = true;
+  size_t i = 0;
+  while (i < stream.size()) {
+    const TokenTree& tree = stream[i];
+    if (tree.is_ident() || tree.is_literal()) {
+      // Most trees; an identifier only starts a unit as its own.
+      all = all && tree.span == call_site;
+      ++i;
+      continue;
+    }
+    if (tree.is_group()) {
+      const size_t at = marks.size();
+      marks.push_back(GroupMark{});
+      const bool inner = mark(tree.stream, marks);
+      marks[at].text = inner && tree.span == call_site && tree.delimiter != Delimiter::None;
+      marks[at].groups = static_cast<uint32_t>(marks.size() - at);
+      all = all && marks[at].text;
+      ++i;
+      continue;
+    }
+    const size_t len = unit_length(stream, i);
+    all = all && unit_text(stream, i, len);
+    i += len;
+  }
+  return all;
+}
+
 void put_bytes(std::vector<uint8_t>& out, std::string_view text) {
   out.insert(out.end(), text.begin(), text.end());
 }
 
-// Every token but a joint punctuation character is followed by a space.
-void print_token(const TokenTree& tree, std::vector<uint8_t>& text) {
-  if (tree.is_punct()) {
-    text.push_back(static_cast<uint8_t>(tree.punct_char()));
-    if (tree.spacing == Spacing::Alone) text.push_back(' ');
-    return;
+// Source text that lexes back to `tree`: every token is followed by a
+// space except a joint punctuation character, so words never run
+// together (`0. with_x` stays a float and an identifier, `"a" x` no
+// suffixed string) and alone characters stay alone.
+void print_text(const TokenTree& tree, std::vector<uint8_t>& out) {
+  switch (tree.kind) {
+    case TokenKind::Ident:
+      if (tree.raw) put_bytes(out, "r#");
+      put_bytes(out, tree.text);
+      out.push_back(' ');
+      return;
+    case TokenKind::Literal:
+      put_bytes(out, tree.text);
+      out.push_back(' ');
+      return;
+    case TokenKind::Punct:
+      out.push_back(static_cast<uint8_t>(tree.punct_char()));
+      if (tree.spacing == Spacing::Alone) out.push_back(' ');
+      return;
+    case TokenKind::Group: {
+      const char open = tree.delimiter == Delimiter::Brace     ? '{'
+                        : tree.delimiter == Delimiter::Bracket ? '['
+                                                               : '(';
+      const char close = open == '{' ? '}' : open == '[' ? ']' : ')';
+      out.push_back(static_cast<uint8_t>(open));
+      for (const TokenTree& inner : tree.stream) print_text(inner, out);
+      out.push_back(static_cast<uint8_t>(close));
+      out.push_back(' ');
+      return;
+    }
   }
-  if (tree.raw) put_bytes(text, "r#");
-  put_bytes(text, tree.text);
-  text.push_back(' ');
 }
 
-void put_edit(std::vector<uint8_t>& script, size_t index, Op op, Span span) {
-  put_u32(script, static_cast<uint32_t>(index));
-  put_u8(script, op);
-  put_u32(script, span.id);
-}
+// A stream being written: where its record count goes and how many
+// records it has so far.
+struct OutFrame {
+  const TokenStream* stream = nullptr;
+  size_t index = 0;
+  size_t count_at = 0;
+  uint32_t records = 0;
+};
 
 void patch_u32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
   for (int k = 0; k < 4; ++k) out[at + k] = static_cast<uint8_t>(value >> (8 * k));
 }
 
-// Writes the text of `stream` and its level of the script; returns the
-// number of edits of the level. Recursion follows the nesting of the
-// answer, which the input's limit bounds up to the few groups the
-// templates add.
-uint32_t put_level(const TokenStream& stream, std::vector<uint8_t>& text,
-                   std::vector<uint8_t>& script) {
-  const size_t count_at = script.size();
-  put_u32(script, 0);
-  uint32_t edits = 0;
-  size_t i = 0;
-  while (i < stream.size()) {
-    const TokenTree& tree = stream[i];
-    if (tree.is_group()) {
-      const char open = tree.delimiter == Delimiter::Brace     ? '{'
-                        : tree.delimiter == Delimiter::Bracket ? '['
-                                                               : '(';
-      const char close = open == '{' ? '}' : open == '[' ? ']' : ')';
-      text.push_back(static_cast<uint8_t>(open));
-      // Written in the hope that the contents need edits; taken back if
-      // not.
-      const size_t edit_at = script.size();
-      put_edit(script, i, kRebuild, tree.span);
-      put_u8(script, static_cast<uint8_t>(tree.delimiter));
-      const uint32_t inner = put_level(tree.stream, text, script);
-      text.push_back(static_cast<uint8_t>(close));
-      text.push_back(' ');
-      if (inner == 0 && tree.delimiter != Delimiter::None) {
-        script.resize(edit_at);
-        if (tree.span != call_site) {
-          put_edit(script, i, kSpan, tree.span);
-          ++edits;
-        }
-      } else {
-        ++edits;
-      }
-      ++i;
+void put_answer_stream(std::vector<uint8_t>& out, const TokenStream& stream) {
+  std::vector<GroupMark> marks;
+  mark(stream, marks);
+  size_t group = 0;  // into `marks`, in step with the walk
+  std::vector<OutFrame> stack;
+  stack.push_back(OutFrame{.stream = &stream, .index = 0, .count_at = out.size(), .records = 0});
+  put_u32(out, 0);
+  while (!stack.empty()) {
+    OutFrame& frame = stack.back();
+    const TokenStream& trees = *frame.stream;
+    if (frame.index == trees.size()) {
+      patch_u32(out, frame.count_at, frame.records);
+      stack.pop_back();
       continue;
     }
-    const size_t len = unit_length(stream, i);
-    const bool as_text = unit_text(stream, i, len);
-    for (size_t k = i; k < i + len; ++k) {
-      const TokenTree& token = stream[k];
-      if (!as_text) {
-        put_bytes(text, kPlaceholder);
-        put_edit(script, k, kReplace, token.span);
-        put_u8(script, tag_of(token));
-        put_payload(script, token);
-        ++edits;
-        continue;
+    ++frame.records;
+    const TokenTree& first = trees[frame.index];
+    const size_t first_len = first.is_group() ? 1 : unit_length(trees, frame.index);
+    const bool first_text = first.is_group() ? marks[group].text
+                                             : unit_text(trees, frame.index, first_len);
+    if (first_text) {
+      // The text is printed in place; its length is patched after.
+      put_u8(out, kText);
+      put_u32(out, call_site.id);
+      const size_t len_at = out.size();
+      put_u32(out, 0);
+      size_t len = first_len;
+      while (true) {
+        for (size_t k = 0; k < len; ++k) print_text(trees[frame.index + k], out);
+        if (trees[frame.index].is_group()) group += marks[group].groups;
+        frame.index += len;
+        if (frame.index == trees.size()) break;
+        const TokenTree& next = trees[frame.index];
+        len = next.is_group() ? 1 : unit_length(trees, frame.index);
+        if (!(next.is_group() ? marks[group].text : unit_text(trees, frame.index, len))) break;
       }
-      print_token(token, text);
-      if (token.span != call_site) {
-        put_edit(script, k, kSpan, token.span);
-        ++edits;
-      }
+      patch_u32(out, len_at, static_cast<uint32_t>(out.size() - len_at - 4));
+      continue;
     }
-    i += len;
-  }
-  patch_u32(script, count_at, edits);
-  return edits;
-}
-
-Error malformed_answer(std::string what, size_t at) {
-  return abort_error("bitweave internal error: malformed answer from the core: " +
-                     std::move(what) + " at byte " + std::to_string(at));
-}
-
-// Applies one level of the script to `stream`, the trees the text lexed
-// to. The script can only descend into groups the text has, so the
-// lexer's nesting limit bounds the recursion.
-Status apply_level(Reader& in, TokenStream& stream) {
-  uint32_t count = 0;
-  if (!in.u32(count)) return malformed_answer("truncated edit count", in.position());
-  if (count > stream.size()) return malformed_answer("more edits than trees", in.position());
-  size_t next = 0;  // the lowest index the next edit may name
-  for (uint32_t k = 0; k < count; ++k) {
-    const size_t start = in.position();
-    uint32_t index = 0;
-    uint8_t op = 0;
-    uint32_t span_id = 0;
-    if (!in.u32(index) || !in.u8(op) || !in.u32(span_id)) {
-      return malformed_answer("truncated edit", start);
+    // Single records; a unit of several trees is one record per tree.
+    for (size_t k = 1; k < first_len; ++k) {
+      put_tree_header(out, trees[frame.index++]);
+      ++frame.records;
     }
-    if (index < next) {
-      return malformed_answer("edit of child " + std::to_string(index) + " out of order", start);
-    }
-    if (index >= stream.size()) {
-      return malformed_answer("edit of child " + std::to_string(index) + " past the end", start);
-    }
-    next = static_cast<size_t>(index) + 1;
-    TokenTree& tree = stream[index];
-    switch (op) {
-      case kSpan:
-        tree.span = Span{span_id};
-        break;
-      case kRebuild: {
-        uint8_t delimiter = 0;
-        if (!in.u8(delimiter)) return malformed_answer("truncated group edit", start);
-        if (delimiter > 3) return malformed_answer("bad delimiter", start);
-        if (!tree.is_group()) return malformed_answer("group edit of a token", start);
-        tree.span = Span{span_id};
-        tree.delimiter = static_cast<Delimiter>(delimiter);
-        RETURN_IF_ERROR(apply_level(in, tree.stream));
-        break;
-      }
-      case kReplace: {
-        uint8_t tag = 0;
-        if (!tree.is_ident("_")) return malformed_answer("replacement of no placeholder", start);
-        if (!in.u8(tag)) return malformed_answer("truncated replacement", start);
-        TokenTree leaf;
-        const char* fault = tag == kGroup ? "group as a replacement" : read_leaf(in, tag, leaf);
-        if (fault != nullptr) return malformed_answer(fault, start);
-        leaf.span = Span{span_id};
-        tree = std::move(leaf);
-        break;
-      }
-      default:
-        return malformed_answer("unknown edit " + std::to_string(op), start);
+    const TokenTree& tree = trees[frame.index++];
+    put_tree_header(out, tree);
+    if (tree.is_group()) {
+      ++group;
+      // The header's child count is of trees; children here are records.
+      const size_t count_at = out.size() - 4;
+      stack.push_back(OutFrame{.stream = &tree.stream, .index = 0, .count_at = count_at, .records = 0});
     }
   }
-  return ok_status();
+}
+
+// Gives every tree `span`; returns the deepest group nesting inside.
+uint32_t reset_spans(TokenStream& stream, Span span) {
+  uint32_t deepest = 0;
+  for (TokenTree& tree : stream) {
+    tree.span = span;
+    if (tree.is_group()) {
+      const uint32_t depth = 1 + reset_spans(tree.stream, span);
+      if (depth > deepest) deepest = depth;
+    }
+  }
+  return deepest;
 }
 
 }  // namespace
@@ -435,12 +402,38 @@ Result<TokenStream> decode(const uint8_t* data, size_t size) {
     if (!in.u8(tag) || !in.u32(span_id)) return malformed("truncated token", start);
     Span span{span_id};
     switch (tag) {
-      case kIdent:
-      case kPunct:
+      case kIdent: {
+        uint8_t raw = 0;
+        TokenTree tree;
+        tree.kind = TokenKind::Ident;
+        tree.span = span;
+        if (!in.u8(raw) || raw > 1) return malformed("bad raw flag", start);
+        if (!in.text(tree.text)) return malformed("truncated identifier", start);
+        if (!valid_ident_text(tree.text)) return malformed("bad identifier", start);
+        tree.raw = raw == 1;
+        frame.trees.push_back(std::move(tree));
+        break;
+      }
+      case kPunct: {
+        uint8_t ch = 0;
+        uint8_t spacing = 0;
+        if (!in.u8(ch) || !in.u8(spacing)) return malformed("truncated punctuation", start);
+        if (spacing > 1) return malformed("bad spacing", start);
+        if (!valid_punct_char(ch)) return malformed("bad punctuation character", start);
+        TokenTree tree;
+        tree.kind = TokenKind::Punct;
+        tree.span = span;
+        tree.text.assign(1, static_cast<char>(ch));
+        tree.spacing = spacing == 1 ? Spacing::Joint : Spacing::Alone;
+        frame.trees.push_back(std::move(tree));
+        break;
+      }
       case kLiteral: {
         TokenTree tree;
-        if (const char* fault = read_leaf(in, tag, tree)) return malformed(fault, start);
+        tree.kind = TokenKind::Literal;
         tree.span = span;
+        if (!in.text(tree.text)) return malformed("truncated literal", start);
+        if (!valid_literal_text(tree.text)) return malformed("bad literal", start);
         frame.trees.push_back(std::move(tree));
         break;
       }
@@ -461,6 +454,19 @@ Result<TokenStream> decode(const uint8_t* data, size_t size) {
         stack.push_back(std::move(group));
         break;
       }
+      case kText: {
+        std::string text;
+        if (!in.text(text)) return malformed("truncated text", start);
+        if (text.empty()) return malformed("empty text", start);
+        Result<Lexed> lexed = lex(text);
+        if (!lexed.ok()) return malformed("text that does not lex", start);
+        // Groups in the text sit below the frames already open.
+        if (stack.size() - 1 + reset_spans(lexed->tokens, span) > kMaxNesting) {
+          return error_at(span, kNestingMessage);
+        }
+        for (TokenTree& tree : lexed->tokens) frame.trees.push_back(std::move(tree));
+        break;
+      }
       default:
         return malformed("unknown token tag " + std::to_string(tag), start);
     }
@@ -477,15 +483,9 @@ std::vector<uint8_t> encode_stream(const TokenStream& stream) {
 
 std::vector<uint8_t> encode_answer(const TokenStream& tokens) {
   std::vector<uint8_t> out;
-  // The text comes first, in place; the script is appended after it.
   out.reserve(16 * 1024);
   put_u8(out, 0);
-  put_u32(out, 0);
-  std::vector<uint8_t> script;
-  script.reserve(1024);
-  put_level(tokens, out, script);
-  patch_u32(out, 1, static_cast<uint32_t>(out.size() - 5));
-  out.insert(out.end(), script.begin(), script.end());
+  put_answer_stream(out, tokens);
   return out;
 }
 
@@ -498,25 +498,19 @@ std::vector<uint8_t> encode_abort(std::string_view message) {
 }
 
 Result<Answer> decode_answer(const uint8_t* data, size_t size) {
-  if (data == nullptr && size != 0) return malformed_answer("null buffer", 0);
-  Reader in(data, size);
-  uint8_t kind = 0;
-  if (!in.u8(kind)) return malformed_answer("missing kind", 0);
+  if (size == 0 || data == nullptr) return malformed("missing answer kind", 0);
   Answer answer;
-  if (kind == 1) {
+  if (data[0] == 1) {
+    Reader in(data + 1, size - 1);
     answer.aborted = true;
-    if (!in.text(answer.message)) return malformed_answer("truncated abort message", 1);
-  } else if (kind == 0) {
-    std::string text;
-    if (!in.text(text)) return malformed_answer("truncated text", 1);
-    Result<TokenStream> lexed = lex_call_site(text);
-    if (!lexed.ok()) return malformed_answer("text that does not lex", 1);
-    answer.tokens = std::move(lexed).value();
-    RETURN_IF_ERROR(apply_level(in, answer.tokens));
-  } else {
-    return malformed_answer("unknown answer kind " + std::to_string(kind), 0);
+    if (!in.text(answer.message)) return malformed("truncated abort message", 1);
+    if (in.left() != 0) return malformed("trailing bytes", 1 + in.position());
+    return answer;
   }
-  if (in.left() != 0) return malformed_answer("trailing bytes", in.position());
+  if (data[0] != 0) return malformed("unknown answer kind " + std::to_string(data[0]), 0);
+  Result<TokenStream> tokens = decode(data + 1, size - 1);
+  if (!tokens.ok()) return std::move(tokens).error();
+  answer.tokens = std::move(tokens).value();
   return answer;
 }
 

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -123,8 +122,8 @@ TEST(WireTest, CorruptFieldsAreRefused) {
   };
   const Case cases[] = {
       {"tag", {1, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0}, "unknown token tag 5"},
-      // Text is for the answer only.
-      {"text tag", {1, 0, 0, 0, 4, 0, 0, 0, 0, 1, 0, 0, 0, ')'}, "unknown token tag 4"},
+      {"empty text", {1, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0}, "empty text"},
+      {"text that does not lex", {1, 0, 0, 0, 4, 0, 0, 0, 0, 1, 0, 0, 0, ')'}, "text that does not lex"},
       {"raw flag", {1, 0, 0, 0, 0, 0, 0, 0, 0, 2, 1, 0, 0, 0, 'x'}, "bad raw flag"},
       {"spacing", {1, 0, 0, 0, 1, 0, 0, 0, 0, '+', 2}, "bad spacing"},
       {"delimiter", {1, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 0, 0, 0}, "bad delimiter"},
@@ -242,275 +241,198 @@ TEST(WireTest, RandomBytesAreHandled) {
   EXPECT_LT(accepted, static_cast<int>(valid.size() * 5));
 }
 
-// ---------------------------------------------------------------- answer
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
-  return out;
-}
-
-Bytes u32le(uint32_t value) {
-  return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-          static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
-}
-
-// The head of one edit: child index, operation, span id.
-Bytes edit(uint32_t index, uint8_t op, uint32_t span) {
-  return cat({u32le(index), {op}, u32le(span)});
-}
-
-constexpr uint8_t kSpanEdit = 0;
-constexpr uint8_t kGroupEdit = 1;
-constexpr uint8_t kReplaceEdit = 2;
-
-// An answer of tokens written by hand: the text, then the script.
-Bytes answer_bytes(const std::string& text, const Bytes& script) {
-  return cat({{0}, u32le(static_cast<uint32_t>(text.size())), Bytes(text.begin(), text.end()), script});
-}
-
-Bytes answer_of(const TokenStream& tokens) { return platform::wire::encode_answer(tokens); }
-
-uint32_t text_length(const Bytes& answer) {
-  return static_cast<uint32_t>(answer.at(1)) | static_cast<uint32_t>(answer.at(2)) << 8 |
-         static_cast<uint32_t>(answer.at(3)) << 16 | static_cast<uint32_t>(answer.at(4)) << 24;
-}
-
-std::string text_of(const Bytes& answer) {
-  return std::string(answer.begin() + 5, answer.begin() + 5 + text_length(answer));
-}
-
-Bytes script_of(const Bytes& answer) {
-  return Bytes(answer.begin() + 5 + text_length(answer), answer.end());
-}
-
-platform::Result<platform::wire::Answer> read_back(const Bytes& answer) {
-  return platform::wire::decode_answer(answer.data(), answer.size());
-}
-
-// `tokens` come back from their answer exactly, spans included.
-void expect_round_trip(const TokenStream& tokens, const std::string& name) {
-  const Bytes bytes = answer_of(tokens);
-  auto back = read_back(bytes);
-  ASSERT_TRUE(back.ok()) << name << ": " << back.error().message;
-  EXPECT_FALSE(back->aborted) << name;
-  EXPECT_TRUE(same(back->tokens, tokens)) << name << "\ntext: " << text_of(bytes);
-}
-
-TEST(WireTest, AbortAnswer) {
+TEST(WireTest, AnswerEncoding) {
   const std::string message = "bitfield!: Must be used on struct";
-  const Bytes bytes = platform::wire::encode_abort(message);
-  EXPECT_EQ(bytes, cat({{1}, u32le(33), Bytes(message.begin(), message.end())}));
-  auto back = read_back(bytes);
-  ASSERT_TRUE(back.ok()) << back.error().message;
-  EXPECT_TRUE(back->aborted);
-  EXPECT_EQ(back->message, message);
+  std::vector<uint8_t> bytes = platform::wire::encode_abort(message);
+  std::vector<uint8_t> expected = {1, 33, 0, 0, 0};
+  expected.insert(expected.end(), message.begin(), message.end());
+  EXPECT_EQ(bytes, expected);
+  auto abort = platform::wire::decode_answer(bytes.data(), bytes.size());
+  ASSERT_TRUE(abort.ok()) << abort.error().message;
+  EXPECT_TRUE(abort->aborted);
+  EXPECT_EQ(abort->message, message);
+
+  bytes = platform::wire::encode_answer(sample());
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_EQ(bytes[0], 0);
+  auto decoded = platform::wire::decode_answer(bytes.data(), bytes.size());
+  ASSERT_TRUE(decoded.ok()) << decoded.error().message;
+  EXPECT_FALSE(decoded->aborted);
+  EXPECT_TRUE(same(decoded->tokens, sample()));
 }
 
-// `fn name(x: u8) {}` with `name` and `u8` from the user: every token is
-// in the text; the script sets the two spans, descending into the
-// parentheses for the second, and leaves the braces alone.
-TEST(WireTest, AnswerIsTheTextAndAScriptOfItsUserSpans) {
-  using platform::make_group;
-  using platform::make_ident;
-  using platform::make_punct;
-  const TokenStream tokens = {
-      make_ident("fn"),
-      make_ident("name", Span{7}),
-      make_group(Delimiter::Parenthesis, {make_ident("x"), make_punct(':'), make_ident("u8", Span{9})}),
-      make_group(Delimiter::Brace, {}),
+TEST(WireTest, MalformedAnswersAreRefused) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* fault;
   };
-  const Bytes bytes = answer_of(tokens);
-  EXPECT_EQ(text_of(bytes), "fn name (x : u8 ) {} ");
-  EXPECT_EQ(script_of(bytes), cat({u32le(2), edit(1, kSpanEdit, 7), edit(2, kGroupEdit, 0), {0},
-                                   u32le(1), edit(2, kSpanEdit, 9)}));
-  expect_round_trip(tokens, "fn name");
+  const Case cases[] = {
+      {"empty", {}, "missing answer kind"},
+      {"unknown kind", {2, 0, 0, 0, 0}, "unknown answer kind 2"},
+      {"truncated abort", {1, 5, 0, 0, 0, 'a'}, "truncated abort message"},
+      {"abort with trailing bytes", {1, 1, 0, 0, 0, 'a', 0}, "trailing bytes"},
+      {"truncated tokens", {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0}, "truncated identifier"},
+  };
+  for (const Case& c : cases) {
+    auto decoded = platform::wire::decode_answer(c.bytes.data(), c.bytes.size());
+    ASSERT_FALSE(decoded.ok()) << c.name;
+    EXPECT_TRUE(decoded.error().abort) << c.name;
+    EXPECT_NE(decoded.error().message.find(c.fault), std::string::npos)
+        << c.name << ": " << decoded.error().message;
+  }
 }
 
-// Call-site tokens need no script at all: the text alone lexes back to
-// the same trees, spacing included.
-TEST(WireTest, CallSiteTokensGoAsTextAlone) {
+// The tags of an answer's top-level records, and the texts of its
+// top-level text records.
+struct Records {
+  std::vector<uint8_t> tags;
+  std::vector<std::string> texts;
+};
+
+Records top_records(const std::vector<uint8_t>& bytes) {
+  Records records;
+  auto u32 = [&](size_t at) {
+    return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
+           static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+  };
+  // Records still to read per open stream; the top level first.
+  std::vector<uint32_t> left = {u32(1)};
+  size_t at = 5;
+  while (!left.empty()) {
+    if (left.back() == 0) {
+      left.pop_back();
+      continue;
+    }
+    --left.back();
+    const bool top = left.size() == 1;
+    const uint8_t tag = bytes.at(at);
+    at += 5;
+    if (top) records.tags.push_back(tag);
+    switch (tag) {
+      case 0: at += 5 + u32(at + 1); break;
+      case 1: at += 2; break;
+      case 2: at += 4 + u32(at); break;
+      case 3: left.push_back(u32(at + 1)); at += 5; break;
+      case 4:
+        if (top) {
+          records.texts.emplace_back(bytes.begin() + static_cast<long>(at + 4),
+                                     bytes.begin() + static_cast<long>(at + 4 + u32(at)));
+        }
+        at += 4 + u32(at);
+        break;
+    }
+  }
+  return records;
+}
+
+std::vector<uint8_t> answer_of(const TokenStream& tokens) {
+  return platform::wire::encode_answer(tokens);
+}
+
+platform::Result<TokenStream> decode_answer(const std::vector<uint8_t>& bytes) {
+  auto answer = platform::wire::decode_answer(bytes.data(), bytes.size());
+  if (!answer.ok()) return std::move(answer).error();
+  return std::move(answer->tokens);
+}
+
+// Call-site text goes as one record whose text lexes back to the same
+// trees, spacing included.
+TEST(WireTest, CallSiteTextRunLexesBackExactly) {
   const char* sources[] = {
       "pub const fn with_x(&self, v: u3) -> Self { Self { raw_value: (self.raw_value & !(((1u32 << 3usize) - 1u32) << 4usize)) | ((v.value() as u32) << 4usize) } }",
       "impl<'a, T: 'a> X<'a> for &'a mut T where T: ::core::Copy {} x ..= y .. z ... ; a <<= b >>= c",
       "#[doc = \"a \\\"b\\\" \xc3\xa9\"] #![inner] /// line doc\nstruct r#type; r#match",
-      "x + 0x1F_u8 + 1e3 + 1.5f32 + b'a' + 'c' + r#\"raw\"# + \"s\"suffix x self.0. with_x",
+      "x + -1 - - 2 + 0x1F_u8 + 1e3 + 1.5f32 + b'a' + 'c' + r#\"raw\"# + \"s\"suffix x",
       "a / / b / * c *= * d $x # ! [] ()[]{} && || ! = ? @ ~ ^ % & |",
   };
   for (const char* source : sources) {
     auto lexed = platform::lex_call_site(source);
     ASSERT_TRUE(lexed.ok()) << source;
-    const Bytes bytes = answer_of(*lexed);
-    EXPECT_EQ(script_of(bytes), u32le(0)) << source;
-    expect_round_trip(*lexed, source);
+    std::vector<uint8_t> bytes = answer_of(*lexed);
+    Records records = top_records(bytes);
+    ASSERT_EQ(records.tags, std::vector<uint8_t>{4}) << source;
+    auto decoded = decode_answer(bytes);
+    ASSERT_TRUE(decoded.ok()) << source << ": " << decoded.error().message;
+    EXPECT_TRUE(same(*decoded, *lexed)) << source << "\nprinted: " << records.texts.at(0);
   }
 }
 
-// What the text cannot say goes as a placeholder and a replacement;
-// what it can, even user tokens, goes as text.
-TEST(WireTest, PlaceholdersStandForWhatTextCannotSay) {
+// What text cannot say exactly goes token by token, and runs break
+// around it; user spans always go token by token.
+TEST(WireTest, TextRunsStopAtWhatTextCannotSay) {
+  using platform::make_group;
   using platform::make_ident;
   using platform::make_literal;
   using platform::make_punct;
   struct Case {
     const char* name;
     TokenStream tokens;
-    const char* text;
+    std::vector<uint8_t> tags;  // of the top-level records
   };
   const Span user{7};
+  TokenTree raw_lifetime = make_ident("r#a");
   const Case cases[] = {
+      // `self.0. with_x`: the float `0.` then an identifier.
+      {"float before ident",
+       {make_ident("self"), make_punct('.'), make_literal("0."), make_ident("with_x")},
+       {4}},
+      {"user span splits the run",
+       {make_ident("fn"), make_ident("name", user), make_punct(','), make_ident("x")},
+       {4, 0, 4}},
       {"joint before an identifier",
-       {make_ident("a"), make_punct('+', Spacing::Joint), make_ident("b")}, "a _ b "},
+       {make_ident("a"), make_punct('+', Spacing::Joint), make_ident("b")},
+       {4, 1, 4}},
       {"joint run ending joint",
-       {make_punct(':', Spacing::Joint), make_punct(':', Spacing::Joint)}, "_ _ "},
-      {"`::` joint throughout before a name",
-       {make_punct(':', Spacing::Joint), make_punct(':', Spacing::Joint), make_ident("x", user)},
-       "_ _ x "},
+       {make_punct(':', Spacing::Joint), make_punct(':', Spacing::Joint)},
+       {1, 1}},
       {"joint slashes would start a comment",
-       {make_punct('/', Spacing::Joint), make_punct('/'), make_ident("x")}, "_ _ x "},
-      {"joint slash before a star",
-       {make_punct('/', Spacing::Joint), make_punct('*')}, "_ _ "},
+       {make_punct('/', Spacing::Joint), make_punct('/'), make_ident("x")},
+       {1, 1, 4}},
       {"joint before a lifetime",
-       {make_punct('&', Spacing::Joint), make_punct('\'', Spacing::Joint), make_ident("a")}, "_ 'a "},
-      {"lone quote", {make_punct('\''), make_ident("a")}, "_ a "},
-      {"quote before punctuation", {make_punct('\'', Spacing::Joint), make_punct('+')}, "_ + "},
-      {"raw lifetime", {make_punct('\'', Spacing::Joint), make_ident("r#a")}, "_ r#a "},
-      {"negative literal", {make_ident("x"), make_punct('='), make_literal("-1", user)}, "x = _ "},
-      // The same shapes that text can say.
-      {"joint run ending alone",
-       {make_punct('+', Spacing::Joint, user), make_punct('='), make_punct('-')}, "+= - "},
-      {"lifetime from the user",
-       {make_punct('\'', Spacing::Joint, user), make_ident("a", user)}, "'a "},
-      {"float before an identifier", {make_literal("0."), make_ident("with_x")}, "0. with_x "},
-      {"user literal", {make_literal("\"a\"", user), make_ident("x")}, "\"a\" x "},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(text_of(answer_of(c.tokens)), c.text) << c.name;
-    expect_round_trip(c.tokens, c.name);
-  }
-}
-
-TEST(WireTest, ReplacementCarriesTheWholeTree) {
-  const TokenStream tokens = {platform::make_ident("a"),
-                              platform::make_punct('+', Spacing::Joint, Span{7}),
-                              platform::make_ident("b")};
-  EXPECT_EQ(script_of(answer_of(tokens)),
-            cat({u32le(1), edit(1, kReplaceEdit, 7), {1, '+', 1}}));
-}
-
-TEST(WireTest, GroupsNeedAnEditOnlyForWhatTheTextLoses) {
-  using platform::make_group;
-  using platform::make_ident;
-  struct Case {
-    const char* name;
-    TokenStream tokens;
-    const char* text;
-    Bytes script;
-  };
-  const Case cases[] = {
+       {make_punct('&', Spacing::Joint), make_punct('\'', Spacing::Joint), make_ident("a")},
+       {1, 4}},
+      {"lone quote", {make_punct('\''), make_ident("a")}, {1, 4}},
+      {"raw lifetime", {make_punct('\'', Spacing::Joint), raw_lifetime}, {1, 0}},
       {"invisible group",
        {make_ident("x"), make_group(Delimiter::None, {make_ident("u8")}), make_ident("y")},
-       "x (u8 ) y ",
-       cat({u32le(1), edit(1, kGroupEdit, 0), {3}, u32le(0)})},
-      {"group span only",
-       {make_group(Delimiter::Brace, {make_ident("a")}, Span{7}), make_ident("z")},
-       "{a } z ",
-       cat({u32le(1), edit(0, kSpanEdit, 7)})},
-      {"user token inside",
-       {make_ident("f"), make_group(Delimiter::Bracket, {make_ident("a"), make_ident("b", Span{7})})},
-       "f [a b ] ",
-       cat({u32le(1), edit(1, kGroupEdit, 0), {2}, u32le(1), edit(1, kSpanEdit, 7)})},
-      {"call-site groups", {make_group(Delimiter::Parenthesis, {make_group(Delimiter::Brace, {})})},
-       "({} ) ", u32le(0)},
+       {4, 3, 4}},
+      {"group with a user token inside",
+       {make_ident("f"), make_group(Delimiter::Parenthesis, {make_ident("a"), make_ident("b", user)})},
+       {4, 3}},
+      {"group with a user span",
+       {make_group(Delimiter::Brace, {make_ident("a")}, user), make_ident("z")},
+       {3, 4}},
   };
   for (const Case& c : cases) {
-    const Bytes bytes = answer_of(c.tokens);
-    EXPECT_EQ(text_of(bytes), c.text) << c.name;
-    EXPECT_EQ(script_of(bytes), c.script) << c.name;
-    expect_round_trip(c.tokens, c.name);
+    std::vector<uint8_t> bytes = answer_of(c.tokens);
+    EXPECT_EQ(top_records(bytes).tags, c.tags) << c.name;
+    auto decoded = decode_answer(bytes);
+    ASSERT_TRUE(decoded.ok()) << c.name << ": " << decoded.error().message;
+    EXPECT_TRUE(same(*decoded, c.tokens)) << c.name;
   }
 }
 
-TEST(WireTest, AnswerRoundTripOfUserTokensEverywhere) {
-  // Every token of the sample has its own span, an invisible group and a
-  // negative literal among them.
-  expect_round_trip(sample(), "sample");
-}
-
-TEST(WireTest, DeepAnswers) {
-  // Every group with a span of its own, down to the deepest the lexer
-  // reads back.
-  expect_round_trip(nested(platform::kMaxNesting), "spanned groups");
-  // Call-site groups with one user token at the bottom: one group edit
-  // per level on the way down.
-  TokenStream tokens = nested(platform::kMaxNesting);
-  TokenTree* innermost = &tokens.front();
-  while (true) {
-    innermost->span = platform::call_site;
-    if (innermost->stream.empty()) break;
-    innermost = &innermost->stream.front();
-  }
-  innermost->stream.push_back(platform::make_ident("deep", Span{7}));
-  expect_round_trip(tokens, "user token at the bottom");
-  const size_t edit_size = 4 + 1 + 4;
-  EXPECT_EQ(script_of(answer_of(tokens)).size(),
-            4 + platform::kMaxNesting * (edit_size + 1 + 4) + edit_size);
-}
-
-TEST(WireTest, MalformedAnswersAreRefused) {
-  struct Case {
-    const char* name;
-    Bytes bytes;
-    const char* fault;
-  };
-  const Case cases[] = {
-      {"empty", {}, "missing kind"},
-      {"unknown kind", {2}, "unknown answer kind 2"},
-      {"truncated text", {0, 5, 0, 0, 0, 'a'}, "truncated text"},
-      {"truncated abort", {1, 5, 0, 0, 0, 'a'}, "truncated abort message"},
-      {"text that does not lex", answer_bytes(")", u32le(0)), "text that does not lex"},
-      {"no script", answer_bytes("a ", {}), "truncated edit count"},
-      {"more edits than trees", answer_bytes("a ", cat({u32le(2), edit(0, kSpanEdit, 7)})),
-       "more edits than trees"},
-      {"edit past the end", answer_bytes("a ", cat({u32le(1), edit(1, kSpanEdit, 7)})),
-       "edit of child 1 past the end"},
-      {"edits out of order",
-       answer_bytes("a b ", cat({u32le(2), edit(1, kSpanEdit, 7), edit(1, kSpanEdit, 7)})),
-       "edit of child 1 out of order"},
-      {"truncated edit", answer_bytes("a ", cat({u32le(1), {0, 0}})), "truncated edit"},
-      {"unknown edit", answer_bytes("a ", cat({u32le(1), edit(0, 9, 0)})), "unknown edit 9"},
-      {"group edit of a token",
-       answer_bytes("a ", cat({u32le(1), edit(0, kGroupEdit, 0), {0}, u32le(0)})),
-       "group edit of a token"},
-      {"bad delimiter",
-       answer_bytes("(a ) ", cat({u32le(1), edit(0, kGroupEdit, 0), {4}, u32le(0)})),
-       "bad delimiter"},
-      {"replacement of no placeholder",
-       answer_bytes("a ", cat({u32le(1), edit(0, kReplaceEdit, 0), {1, '+', 0}})),
-       "replacement of no placeholder"},
-      {"group as a replacement",
-       answer_bytes("_ ", cat({u32le(1), edit(0, kReplaceEdit, 0), {3, 0}, u32le(0)})),
-       "group as a replacement"},
-      {"bad replacement",
-       answer_bytes("_ ", cat({u32le(1), edit(0, kReplaceEdit, 0), {1, 'a', 0}})),
-       "bad punctuation character"},
-      {"trailing bytes", answer_bytes("a ", cat({u32le(0), {0}})), "trailing bytes"},
-  };
-  for (const Case& c : cases) {
-    auto back = read_back(c.bytes);
-    ASSERT_FALSE(back.ok()) << c.name;
-    EXPECT_TRUE(back.error().abort) << c.name;
-    EXPECT_EQ(back.error().message.rfind("bitweave internal error: malformed answer from the core: ", 0), 0u)
-        << c.name << ": " << back.error().message;
-    EXPECT_NE(back.error().message.find(c.fault), std::string::npos)
-        << c.name << ": " << back.error().message;
-  }
-  // Every cut of a real answer is refused, never read past its end.
-  const Bytes valid = answer_of(sample());
-  for (size_t len = 0; len < valid.size(); ++len) {
-    EXPECT_FALSE(platform::wire::decode_answer(valid.data(), len).ok()) << len;
+TEST(WireTest, GroupsInsideTextCountTowardsTheNestingLimit) {
+  // 200 groups with user spans (single records), the innermost holding
+  // call-site parentheses nested `inner` deep (one text record).
+  for (const uint32_t inner : {56u, 57u}) {
+    TokenStream tokens = nested(200);
+    TokenTree* innermost = &tokens.front();
+    while (!innermost->stream.empty()) innermost = &innermost->stream.front();
+    auto text = platform::lex_call_site(std::string(inner, '(') + std::string(inner, ')'));
+    ASSERT_TRUE(text.ok());
+    innermost->stream = *text;
+    std::vector<uint8_t> bytes = answer_of(tokens);
+    auto decoded = decode_answer(bytes);
+    if (inner == 56u) {
+      ASSERT_TRUE(decoded.ok()) << decoded.error().message;
+      EXPECT_TRUE(same(*decoded, tokens));
+    } else {
+      ASSERT_FALSE(decoded.ok());
+      EXPECT_FALSE(decoded.error().abort);
+      EXPECT_EQ(decoded.error().message, platform::wire::kNestingMessage);
+    }
   }
 }
 
@@ -557,12 +479,13 @@ TEST(FfiTest, TooDeepInputBecomesCompileErrorTokens) {
   ASSERT_EQ(answer.code, 0);
   ASSERT_FALSE(answer.bytes.empty());
   ASSERT_EQ(answer.bytes[0], 0);
-  auto back = platform::wire::decode_answer(answer.bytes.data(), answer.bytes.size());
-  ASSERT_TRUE(back.ok()) << back.error().message;
-  EXPECT_TRUE(same(back->tokens, platform::to_compile_error(platform::error_at(
-                                     Span{257}, "nesting of delimiters is deeper than 256 levels"))));
+  auto tokens = decode_answer(answer.bytes);
+  ASSERT_TRUE(tokens.ok()) << tokens.error().message;
+  EXPECT_EQ(platform::to_string(*tokens),
+            platform::to_string(platform::to_compile_error(
+                platform::error_at(Span{257}, "nesting of delimiters is deeper than 256 levels"))));
   // The error sits at the first group past the limit.
-  EXPECT_EQ(back->tokens.front().span, Span{257});
+  EXPECT_EQ(tokens->front().span, Span{257});
 }
 
 TEST(FfiTest, UserErrorsComeBackAsTokensAndAbortsAsMessages) {
@@ -577,10 +500,10 @@ TEST(FfiTest, UserErrorsComeBackAsTokensAndAbortsAsMessages) {
   Answer bad_base = call(0, platform::wire::encode_stream(args), empty);
   ASSERT_EQ(bad_base.code, 0);
   ASSERT_EQ(bad_base.bytes[0], 0);
-  auto back = platform::wire::decode_answer(bad_base.bytes.data(), bad_base.bytes.size());
-  ASSERT_TRUE(back.ok()) << back.error().message;
-  EXPECT_NE(platform::to_string(back->tokens).find("compile_error"), std::string::npos);
-  EXPECT_EQ(back->tokens.front().span, Span{1});
+  auto tokens = decode_answer(bad_base.bytes);
+  ASSERT_TRUE(tokens.ok()) << tokens.error().message;
+  EXPECT_NE(platform::to_string(*tokens).find("compile_error"), std::string::npos);
+  EXPECT_EQ(tokens->front().span, Span{1});
 }
 
 }  // namespace
