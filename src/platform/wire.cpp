@@ -1,10 +1,11 @@
 // Decoding and encoding of the bridge's byte format (see wire.h).
 #include "platform/wire.h"
 
+#include <cstring>
 #include <string>
-#include <vector>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/lexer.h"
 #include "platform/lexical.h"
@@ -216,22 +217,25 @@ bool unit_text(const TokenStream& stream, size_t i, size_t len) {
 }
 
 void put_bytes(std::vector<uint8_t>& out, std::string_view text) {
-  out.insert(out.end(), text.begin(), text.end());
+  const size_t at = out.size();
+  out.resize(at + text.size());
+  std::memcpy(out.data() + at, text.data(), text.size());
 }
 
-// Source text that lexes back to the token: every token is followed by a
-// space except a joint punctuation character, so words never run together
-// (`0. with_x` stays a float and an identifier, `"a" x` no suffixed
-// string) and alone characters stay alone.
-void print_token(const TokenTree& tree, std::vector<uint8_t>& out) {
-  if (tree.is_punct()) {
-    out.push_back(static_cast<uint8_t>(tree.punct_char()));
-    if (tree.spacing == Spacing::Alone) out.push_back(' ');
-    return;
-  }
+// A word (identifier or literal) as text: followed by a space, so words
+// never run together (`0. with_x` stays a float and an identifier, `"a" x`
+// no suffixed string).
+void print_word(const TokenTree& tree, std::vector<uint8_t>& out) {
   if (tree.raw) put_bytes(out, "r#");
   put_bytes(out, tree.text);
   out.push_back(' ');
+}
+
+// A punctuation character as text: an alone one followed by a space, so
+// that it stays alone.
+void print_punct(const TokenTree& tree, std::vector<uint8_t>& out) {
+  out.push_back(static_cast<uint8_t>(tree.punct_char()));
+  if (tree.spacing == Spacing::Alone) out.push_back(' ');
 }
 
 bool group_text(const TokenTree& group, std::vector<uint8_t>& out);
@@ -240,10 +244,27 @@ bool group_text(const TokenTree& group, std::vector<uint8_t>& out);
 // it holds, or returns 0 when it cannot go as text (having printed part
 // of it, perhaps).
 size_t print_unit(const TokenStream& stream, size_t i, std::vector<uint8_t>& out) {
-  if (stream[i].is_group()) return group_text(stream[i], out) ? 1 : 0;
+  const TokenTree& tree = stream[i];
+  switch (tree.kind) {
+    case TokenKind::Ident:
+    case TokenKind::Literal:
+      // Most trees; a word is a unit of its own.
+      if (!unit_text(stream, i, 1)) return 0;
+      print_word(tree, out);
+      return 1;
+    case TokenKind::Group:
+      return group_text(tree, out) ? 1 : 0;
+    case TokenKind::Punct:
+      break;
+  }
   const size_t len = unit_length(stream, i);
   if (!unit_text(stream, i, len)) return 0;
-  for (size_t k = i; k < i + len; ++k) print_token(stream[k], out);
+  if (len == 2 && is_lifetime_at(stream, i)) {
+    print_punct(tree, out);
+    print_word(stream[i + 1], out);
+    return 2;
+  }
+  for (size_t k = i; k < i + len; ++k) print_punct(stream[k], out);
   return len;
 }
 
