@@ -1,7 +1,6 @@
 // Decoding and encoding of the bridge's byte format (see wire.h).
 #include "platform/wire.h"
 
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -217,9 +216,7 @@ bool unit_text(const TokenStream& stream, size_t i, size_t len) {
 }
 
 void put_bytes(std::vector<uint8_t>& out, std::string_view text) {
-  const size_t at = out.size();
-  out.resize(at + text.size());
-  std::memcpy(out.data() + at, text.data(), text.size());
+  out.insert(out.end(), text.begin(), text.end());
 }
 
 // A word (identifier or literal) as text: followed by a space, so words
