@@ -162,10 +162,17 @@ void put_stream(std::vector<uint8_t>& out, const TokenStream& stream) {
 // ---------------------------------------------------------------- text runs
 //
 // Text is decided per unit: a tree, a lifetime (`'` and its name), or a
-// run of punctuation whose characters are joint up to the last. A group
-// goes as text when all of it can; the encoder finds out by printing it
-// and takes the bytes back at the first tree that cannot, so no tree is
-// judged before it is written.
+// run of punctuation whose characters are joint up to the last. Only
+// groups need their contents judged first, so those are marked in one
+// pass before encoding.
+
+// Per group of the answer, in preorder: whether it can go as text, and how
+// many groups its subtree holds (itself included), so that the encoder can
+// step over a group written as text.
+struct GroupMark {
+  bool text = false;
+  uint32_t groups = 1;
+};
 
 bool is_lifetime_at(const TokenStream& stream, size_t i) {
   return stream[i].is_punct('\'') && stream[i].spacing == Spacing::Joint &&
@@ -181,10 +188,10 @@ bool joint_pair_prints(const TokenTree& a, const TokenTree& b) {
   return !(a.is_punct('/') && (b.is_punct('/') || b.is_punct('*')));
 }
 
-// The number of trees of the unit at `i`, not a group.
+// The number of trees of the unit at `i`.
 size_t unit_length(const TokenStream& stream, size_t i) {
-  if (!stream[i].is_punct()) return 1;
   if (is_lifetime_at(stream, i)) return 2;
+  if (!stream[i].is_punct()) return 1;
   size_t end = i;
   while (stream[end].spacing == Spacing::Joint && end + 1 < stream.size() &&
          stream[end + 1].is_punct() && !stream[end + 1].is_punct('\'')) {
@@ -193,18 +200,22 @@ size_t unit_length(const TokenStream& stream, size_t i) {
   return end - i + 1;
 }
 
+// A literal the compiler's `Literal` may hold, `-1`, lexes back as two
+// trees.
+bool is_negative_literal(const TokenTree& tree) {
+  return tree.is_literal() && !tree.text.empty() && tree.text[0] == '-';
+}
+
 // Whether the unit of `len` trees at `i`, not a group, can go as text. A
 // punctuation run must end in an alone character, each joint one before a
-// character it prints next to; a quote only starts a lifetime; a negative
-// literal would lex as two trees.
+// character it prints next to; a quote only starts a lifetime.
 bool unit_text(const TokenStream& stream, size_t i, size_t len) {
   const TokenTree& tree = stream[i];
-  if (tree.span != call_site) return false;
-  if (tree.is_ident()) return true;
-  if (tree.is_literal()) return tree.text.empty() || tree.text[0] != '-';
+  if (tree.span != call_site || is_negative_literal(tree)) return false;
   if (is_lifetime_at(stream, i)) {
     return stream[i + 1].span == call_site && !stream[i + 1].raw;
   }
+  if (!tree.is_punct()) return true;
   const size_t last = i + len - 1;
   if (stream[last].spacing != Spacing::Alone || tree.is_punct('\'')) return false;
   for (size_t k = i; k < last; ++k) {
@@ -215,131 +226,139 @@ bool unit_text(const TokenStream& stream, size_t i, size_t len) {
   return true;
 }
 
+// Appends the marks of the groups in `stream`; true when every tree can go
+// as text.
+bool mark(const TokenStream& stream, std::vector<GroupMark>& marks) {
+  bool all = true;
+  size_t i = 0;
+  while (i < stream.size()) {
+    const TokenTree& tree = stream[i];
+    if (tree.is_ident() || tree.is_literal()) {
+      // Most trees; an identifier only starts a unit as its own.
+      all = all && tree.span == call_site && !is_negative_literal(tree);
+      ++i;
+      continue;
+    }
+    if (tree.is_group()) {
+      const size_t at = marks.size();
+      marks.push_back(GroupMark{});
+      const bool inner = mark(tree.stream, marks);
+      marks[at].text = inner && tree.span == call_site && tree.delimiter != Delimiter::None;
+      marks[at].groups = static_cast<uint32_t>(marks.size() - at);
+      all = all && marks[at].text;
+      ++i;
+      continue;
+    }
+    const size_t len = unit_length(stream, i);
+    all = all && unit_text(stream, i, len);
+    i += len;
+  }
+  return all;
+}
+
 void put_bytes(std::vector<uint8_t>& out, std::string_view text) {
   out.insert(out.end(), text.begin(), text.end());
 }
 
-// A word (identifier or literal) as text: followed by a space, so words
-// never run together (`0. with_x` stays a float and an identifier, `"a" x`
-// no suffixed string).
-void print_word(const TokenTree& tree, std::vector<uint8_t>& out) {
-  if (tree.raw) put_bytes(out, "r#");
-  put_bytes(out, tree.text);
-  out.push_back(' ');
-}
-
-// A punctuation character as text: an alone one followed by a space, so
-// that it stays alone.
-void print_punct(const TokenTree& tree, std::vector<uint8_t>& out) {
-  out.push_back(static_cast<uint8_t>(tree.punct_char()));
-  if (tree.spacing == Spacing::Alone) out.push_back(' ');
-}
-
-bool group_text(const TokenTree& group, std::vector<uint8_t>& out);
-
-// Prints the unit or group at `i` as text and returns the number of trees
-// it holds, or returns 0 when it cannot go as text (having printed part
-// of it, perhaps).
-size_t print_unit(const TokenStream& stream, size_t i, std::vector<uint8_t>& out) {
-  const TokenTree& tree = stream[i];
+// Source text that lexes back to `tree`: every token is followed by a
+// space except a joint punctuation character, so words never run
+// together (`0. with_x` stays a float and an identifier, `"a" x` no
+// suffixed string) and alone characters stay alone.
+void print_text(const TokenTree& tree, std::vector<uint8_t>& out) {
   switch (tree.kind) {
     case TokenKind::Ident:
+      if (tree.raw) put_bytes(out, "r#");
+      put_bytes(out, tree.text);
+      out.push_back(' ');
+      return;
     case TokenKind::Literal:
-      // Most trees; a word is a unit of its own.
-      if (!unit_text(stream, i, 1)) return 0;
-      print_word(tree, out);
-      return 1;
-    case TokenKind::Group:
-      return group_text(tree, out) ? 1 : 0;
+      put_bytes(out, tree.text);
+      out.push_back(' ');
+      return;
     case TokenKind::Punct:
-      break;
+      out.push_back(static_cast<uint8_t>(tree.punct_char()));
+      if (tree.spacing == Spacing::Alone) out.push_back(' ');
+      return;
+    case TokenKind::Group: {
+      const char open = tree.delimiter == Delimiter::Brace     ? '{'
+                        : tree.delimiter == Delimiter::Bracket ? '['
+                                                               : '(';
+      const char close = open == '{' ? '}' : open == '[' ? ']' : ')';
+      out.push_back(static_cast<uint8_t>(open));
+      for (const TokenTree& inner : tree.stream) print_text(inner, out);
+      out.push_back(static_cast<uint8_t>(close));
+      out.push_back(' ');
+      return;
+    }
   }
-  const size_t len = unit_length(stream, i);
-  if (!unit_text(stream, i, len)) return 0;
-  if (len == 2 && is_lifetime_at(stream, i)) {
-    print_punct(tree, out);
-    print_word(stream[i + 1], out);
-    return 2;
-  }
-  for (size_t k = i; k < i + len; ++k) print_punct(stream[k], out);
-  return len;
 }
 
-// Prints the whole group as text; false at the first tree that cannot go
-// so. Recursion follows the nesting of the answer, which the input's limit
-// bounds up to the few groups the templates add.
-bool group_text(const TokenTree& group, std::vector<uint8_t>& out) {
-  if (group.span != call_site || group.delimiter == Delimiter::None) return false;
-  const char open = group.delimiter == Delimiter::Brace     ? '{'
-                    : group.delimiter == Delimiter::Bracket ? '['
-                                                            : '(';
-  out.push_back(static_cast<uint8_t>(open));
-  const TokenStream& trees = group.stream;
-  for (size_t i = 0; i < trees.size();) {
-    const size_t len = print_unit(trees, i, out);
-    if (len == 0) return false;
-    i += len;
-  }
-  out.push_back(static_cast<uint8_t>(open == '{' ? '}' : open == '[' ? ']' : ')'));
-  out.push_back(' ');
-  return true;
-}
+// A stream being written: where its record count goes and how many
+// records it has so far.
+struct OutFrame {
+  const TokenStream* stream = nullptr;
+  size_t index = 0;
+  size_t count_at = 0;
+  uint32_t records = 0;
+};
 
 void patch_u32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
   for (int k = 0; k < 4; ++k) out[at + k] = static_cast<uint8_t>(value >> (8 * k));
 }
 
-// Writes `stream` as records, each maximal text run as one; returns the
-// number of records.
-uint32_t put_answer_stream(std::vector<uint8_t>& out, const TokenStream& stream) {
-  uint32_t records = 0;
-  size_t i = 0;
-  // Whether the unit at `i` is known not to go as text: a run ends at one.
-  bool single = false;
-  while (i < stream.size()) {
-    ++records;
-    if (!single) {
-      // A text record, printed in place; taken back if not even the first
-      // unit can go as text.
-      const size_t record_at = out.size();
-      put_u8(out, kText);
-      put_u32(out, call_site.id);
-      put_u32(out, 0);
-      const size_t text_at = out.size();
-      const size_t begin = i;
-      while (i < stream.size()) {
-        const size_t unit_at = out.size();
-        const size_t len = print_unit(stream, i, out);
-        if (len == 0) {
-          out.resize(unit_at);
-          break;
-        }
-        i += len;
-      }
-      single = true;
-      if (i > begin) {
-        patch_u32(out, text_at - 4, static_cast<uint32_t>(out.size() - text_at));
-        continue;
-      }
-      out.resize(record_at);
-    }
-    single = false;
-    // Single records; a unit of several trees is one record per tree.
-    const TokenTree& tree = stream[i];
-    if (!tree.is_group()) {
-      const size_t len = unit_length(stream, i);
-      for (size_t k = i; k < i + len; ++k) put_tree_header(out, stream[k]);
-      records += static_cast<uint32_t>(len - 1);
-      i += len;
+void put_answer_stream(std::vector<uint8_t>& out, const TokenStream& stream) {
+  std::vector<GroupMark> marks;
+  mark(stream, marks);
+  size_t group = 0;  // into `marks`, in step with the walk
+  std::vector<OutFrame> stack;
+  stack.push_back(OutFrame{.stream = &stream, .index = 0, .count_at = out.size(), .records = 0});
+  put_u32(out, 0);
+  while (!stack.empty()) {
+    OutFrame& frame = stack.back();
+    const TokenStream& trees = *frame.stream;
+    if (frame.index == trees.size()) {
+      patch_u32(out, frame.count_at, frame.records);
+      stack.pop_back();
       continue;
     }
+    ++frame.records;
+    const TokenTree& first = trees[frame.index];
+    const size_t first_len = first.is_group() ? 1 : unit_length(trees, frame.index);
+    const bool first_text = first.is_group() ? marks[group].text
+                                             : unit_text(trees, frame.index, first_len);
+    if (first_text) {
+      // The text is printed in place; its length is patched after.
+      put_u8(out, kText);
+      put_u32(out, call_site.id);
+      const size_t len_at = out.size();
+      put_u32(out, 0);
+      size_t len = first_len;
+      while (true) {
+        for (size_t k = 0; k < len; ++k) print_text(trees[frame.index + k], out);
+        if (trees[frame.index].is_group()) group += marks[group].groups;
+        frame.index += len;
+        if (frame.index == trees.size()) break;
+        const TokenTree& next = trees[frame.index];
+        len = next.is_group() ? 1 : unit_length(trees, frame.index);
+        if (!(next.is_group() ? marks[group].text : unit_text(trees, frame.index, len))) break;
+      }
+      patch_u32(out, len_at, static_cast<uint32_t>(out.size() - len_at - 4));
+      continue;
+    }
+    // Single records; a unit of several trees is one record per tree.
+    for (size_t k = 1; k < first_len; ++k) {
+      put_tree_header(out, trees[frame.index++]);
+      ++frame.records;
+    }
+    const TokenTree& tree = trees[frame.index++];
     put_tree_header(out, tree);
-    // The header's child count is of trees; children here are records.
-    const size_t count_at = out.size() - 4;
-    patch_u32(out, count_at, put_answer_stream(out, tree.stream));
-    ++i;
+    if (tree.is_group()) {
+      ++group;
+      // The header's child count is of trees; children here are records.
+      const size_t count_at = out.size() - 4;
+      stack.push_back(OutFrame{.stream = &tree.stream, .index = 0, .count_at = count_at, .records = 0});
+    }
   }
-  return records;
 }
 
 // Gives every tree `span`; returns the deepest group nesting inside.
@@ -472,8 +491,7 @@ std::vector<uint8_t> encode_answer(const TokenStream& tokens) {
   std::vector<uint8_t> out;
   out.reserve(16 * 1024);
   put_u8(out, 0);
-  put_u32(out, 0);
-  patch_u32(out, 1, put_answer_stream(out, tokens));
+  put_answer_stream(out, tokens);
   return out;
 }
 

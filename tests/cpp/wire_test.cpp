@@ -393,6 +393,8 @@ TEST(WireTest, TextRunsStopAtWhatTextCannotSay) {
        {make_punct('&', Spacing::Joint), make_punct('\'', Spacing::Joint), make_ident("a")},
        {1, 4}},
       {"lone quote", {make_punct('\''), make_ident("a")}, {1, 4}},
+      // `-1` lexes as `-` and `1`: the bridge builds those from the record.
+      {"negative literal", {make_ident("x"), make_punct('='), make_literal("-1")}, {4, 2}},
       {"raw lifetime", {make_punct('\'', Spacing::Joint), raw_lifetime}, {1, 0}},
       {"invisible group",
        {make_ident("x"), make_group(Delimiter::None, {make_ident("u8")}), make_ident("y")},
