@@ -828,12 +828,13 @@ fn encode(stream: TokenStream, buffer: &mut Vec<u8>, spans: &mut Vec<Span>) {
             continue;
         };
         frame.2 += 1;
+        // Each record goes in with as few writes as it can: in a debug
+        // build of the macro every call counts.
         match tree {
             TokenTree::Ident(ident) => {
-                buffer.push(0);
-                put_u32(buffer, new_span_id(spans, ident.span()));
-                let raw_at = buffer.len();
-                buffer.push(0);
+                let [s0, s1, s2, s3] = new_span_id(spans, ident.span()).to_le_bytes();
+                let raw_at = buffer.len() + 5;
+                buffer.extend_from_slice(&[0, s0, s1, s2, s3, 0]);
                 let start = put_printed(buffer, &ident);
                 // The name goes without its `r#`; the flag says it was there.
                 if buffer[start..].starts_with(b"r#") {
@@ -844,32 +845,30 @@ fn encode(stream: TokenStream, buffer: &mut Vec<u8>, spans: &mut Vec<Span>) {
                 }
             }
             TokenTree::Punct(punct) => {
-                buffer.push(1);
-                put_u32(buffer, new_span_id(spans, punct.span()));
+                let [s0, s1, s2, s3] = new_span_id(spans, punct.span()).to_le_bytes();
                 // Punctuation is ASCII, so one byte holds it.
-                buffer.push(punct.as_char() as u8);
-                buffer.push(match punct.spacing() {
+                let spacing = match punct.spacing() {
                     Spacing::Joint => 1,
                     _ => 0,
-                });
+                };
+                buffer.extend_from_slice(&[1, s0, s1, s2, s3, punct.as_char() as u8, spacing]);
             }
             TokenTree::Literal(literal) => {
-                buffer.push(2);
-                put_u32(buffer, new_span_id(spans, literal.span()));
+                let [s0, s1, s2, s3] = new_span_id(spans, literal.span()).to_le_bytes();
+                buffer.extend_from_slice(&[2, s0, s1, s2, s3]);
                 put_printed(buffer, &literal);
             }
             TokenTree::Group(group) => {
-                buffer.push(3);
-                put_u32(buffer, new_span_id(spans, group.span()));
-                buffer.push(match group.delimiter() {
+                let [s0, s1, s2, s3] = new_span_id(spans, group.span()).to_le_bytes();
+                let delimiter = match group.delimiter() {
                     Delimiter::Parenthesis => 0,
                     Delimiter::Brace => 1,
                     Delimiter::Bracket => 2,
                     Delimiter::None => 3,
-                });
-                let count_at = buffer.len();
-                put_u32(buffer, 0);
-                stack.push((group.stream().into_iter(), count_at, 0));
+                };
+                // The child count is patched when the group's stream ends.
+                buffer.extend_from_slice(&[3, s0, s1, s2, s3, delimiter, 0, 0, 0, 0]);
+                stack.push((group.stream().into_iter(), buffer.len() - 4, 0));
             }
         }
     }
