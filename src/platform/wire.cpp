@@ -260,37 +260,61 @@ void put_bytes(std::vector<uint8_t>& out, std::string_view text) {
   out.insert(out.end(), text.begin(), text.end());
 }
 
-// Source text that lexes back to `tree`: every token is followed by a
-// space except a joint punctuation character, so words never run
-// together (`0. with_x` stays a float and an identifier, `"a" x` no
-// suffixed string) and alone characters stay alone.
-void print_text(const TokenTree& tree, std::vector<uint8_t>& out) {
+// Whether the text of `tree` needs a space before that of `next`, the
+// tree after it in the same stream (null at the end), to lex back as the
+// same two trees. Words must not run together (`0. with_x` stays a float
+// and an identifier, `"a" x` no suffixed string, `b "x"` no byte string),
+// an alone character must not touch another, a number no `.` or sign (a
+// float) and an identifier no `#` (`r#`); a quote starts a lifetime or a
+// character. Spaces cost the compiler a token of its lexer each.
+bool needs_space(const TokenTree& tree, const TokenTree* next) {
+  if (next == nullptr) return false;
+  const bool next_word = next->is_ident() || next->is_literal();
+  switch (tree.kind) {
+    case TokenKind::Punct:
+      return tree.spacing == Spacing::Alone && next->is_punct();
+    case TokenKind::Group:
+      return false;
+    case TokenKind::Ident:
+      return next_word || next->is_punct('\'') || next->is_punct('#');
+    case TokenKind::Literal:
+      if (next_word) return true;
+      if (next->is_group()) return !tree.text.empty() && tree.text.back() == '.';
+      return next->is_punct('.') || next->is_punct('+') || next->is_punct('-') ||
+             next->is_punct('\'');
+  }
+  return true;
+}
+
+// Source text that lexes back to `tree`, with a space before `next` where
+// one is needed.
+void print_text(const TokenTree& tree, const TokenTree* next, std::vector<uint8_t>& out) {
   switch (tree.kind) {
     case TokenKind::Ident:
       if (tree.raw) put_bytes(out, "r#");
       put_bytes(out, tree.text);
-      out.push_back(' ');
-      return;
+      break;
     case TokenKind::Literal:
       put_bytes(out, tree.text);
-      out.push_back(' ');
-      return;
+      break;
     case TokenKind::Punct:
       out.push_back(static_cast<uint8_t>(tree.punct_char()));
-      if (tree.spacing == Spacing::Alone) out.push_back(' ');
-      return;
+      break;
     case TokenKind::Group: {
       const char open = tree.delimiter == Delimiter::Brace     ? '{'
                         : tree.delimiter == Delimiter::Bracket ? '['
                                                                : '(';
       const char close = open == '{' ? '}' : open == '[' ? ']' : ')';
       out.push_back(static_cast<uint8_t>(open));
-      for (const TokenTree& inner : tree.stream) print_text(inner, out);
+      const TokenStream& inner = tree.stream;
+      for (size_t k = 0; k < inner.size(); ++k) {
+        print_text(inner[k], k + 1 < inner.size() ? &inner[k + 1] : nullptr, out);
+      }
       out.push_back(static_cast<uint8_t>(close));
-      out.push_back(' ');
-      return;
+      break;
     }
   }
+  if (needs_space(tree, next)) out.push_back(' ');
 }
 
 // A stream being written: where its record count goes and how many
@@ -334,7 +358,9 @@ void put_answer_stream(std::vector<uint8_t>& out, const TokenStream& stream) {
       put_u32(out, 0);
       size_t len = first_len;
       while (true) {
-        for (size_t k = 0; k < len; ++k) print_text(trees[frame.index + k], out);
+        for (size_t k = frame.index; k < frame.index + len; ++k) {
+          print_text(trees[k], k + 1 < trees.size() ? &trees[k + 1] : nullptr, out);
+        }
         if (trees[frame.index].is_group()) group += marks[group].groups;
         frame.index += len;
         if (frame.index == trees.size()) break;
