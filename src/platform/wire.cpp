@@ -265,14 +265,17 @@ void put_bytes(std::vector<uint8_t>& out, std::string_view text) {
 // same two trees. Words must not run together (`0. with_x` stays a float
 // and an identifier, `"a" x` no suffixed string, `b "x"` no byte string),
 // an alone character must not touch another, a number no `.` or sign (a
-// float) and an identifier no `#` (`r#`); a quote starts a lifetime or a
-// character. Spaces cost the compiler a token of its lexer each.
+// float) and an identifier no `#` (`r#`, and every other prefix is
+// reserved); a quote starts a lifetime or a character. Spaces cost the
+// compiler a token of its lexer each.
 bool needs_space(const TokenTree& tree, const TokenTree* next) {
   if (next == nullptr) return false;
   const bool next_word = next->is_ident() || next->is_literal();
   switch (tree.kind) {
     case TokenKind::Punct:
-      return tree.spacing == Spacing::Alone && next->is_punct();
+      // `#"…"` is reserved syntax in edition 2024.
+      return tree.spacing == Spacing::Alone &&
+             (next->is_punct() || (tree.is_punct('#') && next->is_literal()));
     case TokenKind::Group:
       return false;
     case TokenKind::Ident:

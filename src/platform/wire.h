@@ -19,7 +19,8 @@
 // trees that carry the call-site span throughout (a group only with all
 // of its contents, and never an invisible group) goes as one record that
 // the bridge turns into tokens with one parse. The text lexes back to
-// exactly those trees, spacing included; trees that cannot be written so
+// exactly those trees, spacing included, and has a space only where two
+// tokens would lex as others without one; trees that cannot be written so
 // (a joint punctuation before anything but punctuation, `/` joint before
 // `/` or `*`, a lone `'`) stay single records. Groups within a text record
 // count towards the nesting limit like any others.

@@ -345,6 +345,8 @@ TEST(WireTest, CallSiteTextRunLexesBackExactly) {
       "#[doc = \"a \\\"b\\\" \xc3\xa9\"] #![inner] /// line doc\nstruct r#type; r#match",
       "x + -1 - - 2 + 0x1F_u8 + 1e3 + 1.5f32 + b'a' + 'c' + r#\"raw\"# + \"s\"suffix x",
       "a / / b / * c *= * d $x # ! [] ()[]{} && || ! = ? @ ~ ^ % & |",
+      // Words, quotes and signs that only a space keeps apart.
+      "b \"x\" r #x 1 . 0 1. . 1 - 2 1 + 2 a 'b' x 'c 0x1E - 5 # \"s\" \"s\" # x. 0",
   };
   for (const char* source : sources) {
     auto lexed = platform::lex_call_site(source);
@@ -355,6 +357,28 @@ TEST(WireTest, CallSiteTextRunLexesBackExactly) {
     auto decoded = decode_answer(bytes);
     ASSERT_TRUE(decoded.ok()) << source << ": " << decoded.error().message;
     EXPECT_TRUE(same(*decoded, *lexed)) << source << "\nprinted: " << records.texts.at(0);
+  }
+}
+
+// A space goes only between tokens that would lex differently without
+// one: each is a token more for the compiler's lexer.
+TEST(WireTest, CallSiteTextIsCompact) {
+  struct Case {
+    const char* source;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"fn f(x: u8) -> u8 { x + 1 }", "fn f(x:u8)->u8{x+1}"},
+      {"#[doc = \"a\"] #![x] a::<T>::b", "#[doc=\"a\"]#![x]a::<T>::b"},
+      {"self.0. with_x 1 .. 2 r #x", "self.0. with_x 1 ..2 r #x"},
+  };
+  for (const Case& c : cases) {
+    auto lexed = platform::lex_call_site(c.source);
+    ASSERT_TRUE(lexed.ok()) << c.source;
+    const std::vector<uint8_t> bytes = answer_of(*lexed);
+    Records records = top_records(bytes);
+    ASSERT_EQ(records.texts.size(), 1u) << c.source;
+    EXPECT_EQ(records.texts[0], c.text) << c.source;
   }
 }
 
