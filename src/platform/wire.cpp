@@ -480,7 +480,7 @@ Result<TokenStream> decode(const uint8_t* data, size_t size) {
         if (!valid_count(in, children)) return malformed("group child count too large", start);
         // The top-level frame is depth 0, so the new group's depth is the
         // number of frames open before it is pushed.
-        if (stack.size() > kMaxNesting) return error_at(span, kNestingMessage);
+        if (stack.size() > kMaxNesting) return error_at(span, std::string(kNestingMessage));
         Frame group{.trees = {},
                     .remaining = children,
                     .delimiter = static_cast<Delimiter>(delimiter),
@@ -497,7 +497,7 @@ Result<TokenStream> decode(const uint8_t* data, size_t size) {
         if (!lexed.ok()) return malformed("text that does not lex", start);
         // Groups in the text sit below the frames already open.
         if (stack.size() - 1 + reset_spans(lexed->tokens, span) > kMaxNesting) {
-          return error_at(span, kNestingMessage);
+          return error_at(span, std::string(kNestingMessage));
         }
         for (TokenTree& tree : lexed->tokens) frame.trees.push_back(std::move(tree));
         break;

@@ -49,13 +49,9 @@
 
 namespace platform::wire {
 
-// The message of a group nested deeper than `kMaxNesting`.
-inline constexpr const char* kNestingMessage =
-    "nesting of delimiters is deeper than 256 levels";
-
 // A malformed or truncated buffer is an abort error naming the fault;
 // a group nested deeper than `kMaxNesting` is a compile error at that
-// group's span with `kNestingMessage`.
+// group's span with `kNestingMessage` (platform/lexical.h).
 Result<TokenStream> decode(const uint8_t* data, size_t size);
 
 // One stream in the format above (what `decode` reads back).

@@ -125,7 +125,7 @@ TEST(LimitsNesting, WireDecoderRefusesDeepGroupsAtTheLimit) {
       platform::wire::decode(too_deep.data(), too_deep.size());
   ASSERT_FALSE(refused.ok());
   EXPECT_FALSE(refused.error().abort);
-  EXPECT_EQ(refused.error().message, platform::wire::kNestingMessage);
+  EXPECT_EQ(refused.error().message, platform::kNestingMessage);
   EXPECT_EQ(refused.error().first.id, platform::kMaxNesting + 1);
 }
 
@@ -139,7 +139,7 @@ TEST(LimitsNesting, FiftyThousandLevelsEndInACompileError) {
       for (const Answer* answer : {&in_item, &in_args}) {
         EXPECT_FALSE(answer->aborted) << answer->message;
         EXPECT_EQ(compile_error_message(answer->tokens),
-                  platform::wire::kNestingMessage);
+                  platform::kNestingMessage);
       }
     }
   }

@@ -1,4 +1,5 @@
 // The bridge's byte format and the C ABI around it.
+#include "platform/lexical.h"
 #include "platform/wire.h"
 
 #include <gtest/gtest.h>
@@ -212,7 +213,7 @@ TEST(WireTest, RandomBytesAreHandled) {
     if (decoded.ok()) return;
     const platform::Error& error = decoded.error();
     bool malformed = error.abort && error.message.rfind("bitweave internal error: malformed", 0) == 0;
-    bool too_deep = !error.abort && error.message == platform::wire::kNestingMessage;
+    bool too_deep = !error.abort && error.message == platform::kNestingMessage;
     EXPECT_TRUE(malformed || too_deep) << error.message;
   };
   for (int round = 0; round < 20000; ++round) {
@@ -457,7 +458,7 @@ TEST(WireTest, GroupsInsideTextCountTowardsTheNestingLimit) {
     } else {
       ASSERT_FALSE(decoded.ok());
       EXPECT_FALSE(decoded.error().abort);
-      EXPECT_EQ(decoded.error().message, platform::wire::kNestingMessage);
+      EXPECT_EQ(decoded.error().message, platform::kNestingMessage);
     }
   }
 }
