@@ -285,19 +285,7 @@ class Lexer {
       return quoted(begin, pos_ + 2, '"');
     }
     if (c == 'b' && next == '\'') return quoted(begin, pos_ + 2, '\'');
-    if (c == 'r' && next == '#' && is_ident_start(uat(pos_ + 2))) {
-      pos_ += 2;
-      const size_t name = pos_;
-      skip_ident_chars();
-      TokenTree tree = make_ident(text_.substr(name, pos_ - name),
-                                  new_span(begin, pos_));
-      tree.raw = true;
-      emit(std::move(tree));
-      return ok_status();
-    }
-    skip_ident_chars();
-    emit(make_ident(text_.substr(begin, pos_ - begin), new_span(begin, pos_)));
-    return ok_status();
+    return ident_from(begin);
   }
 
   void skip_digits(bool hex) {
@@ -340,6 +328,24 @@ class Lexer {
     return ok_status();
   }
 
+  // An identifier from `pos_`, a leading `r#` making it raw; its span
+  // starts at `span_begin`.
+  Status ident_from(size_t span_begin) {
+    bool raw = false;
+    if (at(pos_) == 'r' && at(pos_ + 1) == '#' &&
+        is_ident_start(uat(pos_ + 2))) {
+      raw = true;
+      pos_ += 2;
+    }
+    const size_t name = pos_;
+    skip_ident_chars();
+    TokenTree tree =
+        make_ident(text_.substr(name, pos_ - name), new_span(span_begin, pos_));
+    tree.raw = raw;
+    emit(std::move(tree));
+    return ok_status();
+  }
+
   Status char_or_lifetime() {
     const size_t begin = pos_;
     if (at(pos_ + 1) == '\\') return quoted(begin, pos_ + 1, '\'');
@@ -356,20 +362,7 @@ class Lexer {
     // A lifetime arrives as a joint `'` and an identifier.
     emit(make_punct('\'', Spacing::Joint, new_span(begin, begin + 1)));
     ++pos_;
-    const size_t name = pos_;
-    bool raw = false;
-    if (at(pos_) == 'r' && at(pos_ + 1) == '#' &&
-        is_ident_start(uat(pos_ + 2))) {
-      raw = true;
-      pos_ += 2;
-    }
-    const size_t text_begin = pos_;
-    skip_ident_chars();
-    TokenTree tree = make_ident(text_.substr(text_begin, pos_ - text_begin),
-                                new_span(name, pos_));
-    tree.raw = raw;
-    emit(std::move(tree));
-    return ok_status();
+    return ident_from(pos_);
   }
 
   Status punct() {
