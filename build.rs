@@ -1,9 +1,12 @@
 //! Builds the C++ core into a static archive that the macro crate links.
 //!
 //! No build-time crates: the compiler is invoked directly, one process per
-//! source file, as many at a time as cargo grants jobs. An object is reused
-//! when it is newer than its source, every header and this script, so a
-//! change to one `.cpp` file recompiles only that file.
+//! translation unit, as many at a time as cargo grants jobs. Most of a
+//! file's compile time goes to the standard headers and to the inline
+//! library code they instantiate, which every file would parse and
+//! optimise again; so the sources are compiled in a few groups (`GROUPS`),
+//! each one translation unit that includes its members. An object is
+//! reused when it is newer than its sources, every header and this script.
 
 use std::env;
 use std::ffi::OsString;
@@ -11,6 +14,62 @@ use std::fs;
 use std::path::{Path, PathBuf};
 use std::process::{Child, Command, Stdio};
 use std::time::SystemTime;
+
+// The translation units of the core, by path under `src/`. A group costs
+// one parse of the shared headers plus its members' own code, so the groups
+// are as few as the critical path of a clean build allows, and balanced by
+// measured compile time, the largest no longer than the slowest single file
+// used to be. Members share one translation unit: a name in an anonymous
+// namespace must be unique within its group. A source in no group (a new
+// file, say) is compiled on its own; a member that no longer exists is
+// skipped.
+const GROUPS: &[(&str, &[&str])] = &[
+    (
+        "tokens",
+        &[
+            "platform/token_tree.cpp",
+            "platform/lexer.cpp",
+            "platform/wire.cpp",
+            "platform/error.cpp",
+            "platform/int128.cpp",
+        ],
+    ),
+    (
+        "syntax",
+        &[
+            "platform/parse_stream.cpp",
+            "platform/syntax_exprs.cpp",
+            "platform/syntax_items.cpp",
+            "platform/syntax_types.cpp",
+        ],
+    ),
+    (
+        "bitfield",
+        &[
+            "bitfield/parsing.cpp",
+            "bitfield/mod.cpp",
+            "bitfield/codegen.cpp",
+        ],
+    ),
+    (
+        "entries",
+        &[
+            "platform/quote.cpp",
+            "bit_size.cpp",
+            "bitenum.cpp",
+            "expand.cpp",
+            "ffi.cpp",
+        ],
+    ),
+];
+
+// One compiler run: its object, and its sources (the single file, or the
+// members of a group, which a generated file in the object directory
+// includes).
+struct Unit {
+    object: PathBuf,
+    sources: Vec<PathBuf>,
+}
 
 fn main() {
     let manifest_dir =
@@ -67,6 +126,18 @@ fn main() {
         &[]
     };
 
+    // GCC collects its garbage whenever its heap has grown by a third since
+    // the last collection; a group's compile stays below a few hundred
+    // megabytes, so collecting only past 256 MiB saves about a tenth of the
+    // compile time. The objects are byte for byte the same.
+    let version = compiler_version(&cxx_program, &cxx_prefix_args);
+    let is_gcc = version.contains("Free Software Foundation");
+    let gcc_args: &[&str] = if is_gcc {
+        &["--param=ggc-min-expand=100", "--param=ggc-min-heapsize=262144"]
+    } else {
+        &[]
+    };
+
     // Objects made by another compiler or other flags are all stale.
     let mut command_line = format!(
         "{} {} -std=c++20 {} -fPIC -pipe",
@@ -74,7 +145,7 @@ fn main() {
         cxx_prefix_args.join(" "),
         opt
     );
-    for arg in sanitize_args {
+    for arg in gcc_args.iter().chain(sanitize_args) {
         command_line.push(' ');
         command_line.push_str(arg);
     }
@@ -84,24 +155,27 @@ fn main() {
         let _ = fs::remove_file(&stamp);
     }
 
+    let units = plan_units(&src_dir, &sources, &obj_dir);
     let mut jobs = Vec::new();
     let mut objects = Vec::new();
-    for source in &sources {
-        let object = obj_dir.join(object_name(&src_dir, source));
-        objects.push(object.clone());
-        let fresh = match (modified(&object), modified(source)) {
-            (Some(obj), Some(src)) => same_command && obj > src && obj > newest_input,
-            _ => false,
-        };
+    for unit in units {
+        objects.push(unit.object.clone());
+        let fresh = modified(&unit.object).is_some_and(|obj| {
+            same_command
+                && obj > newest_input
+                && unit
+                    .sources
+                    .iter()
+                    .all(|source| modified(source).is_some_and(|src| obj > src))
+        });
         if !fresh {
-            jobs.push((source.clone(), object));
+            let input = unity_source(&unit);
+            jobs.push((input, unit));
         }
     }
 
-    // Largest sources first: they set the critical path of a clean build.
-    jobs.sort_by_key(|(source, _)| {
-        std::cmp::Reverse(fs::metadata(source).map(|m| m.len()).unwrap_or(0))
-    });
+    // Largest units first: they set the critical path of a clean build.
+    jobs.sort_by_key(|(_, unit)| std::cmp::Reverse(source_bytes(&unit.sources)));
 
     let parallel = env::var("NUM_JOBS")
         .ok()
@@ -117,9 +191,10 @@ fn main() {
     let mut pending = jobs.into_iter();
     loop {
         while running.len() < parallel {
-            let Some((source, object)) = pending.next() else {
+            let Some((source, unit)) = pending.next() else {
                 break;
             };
+            let object = unit.object;
             let log = object.with_extension("log");
             let log_file = fs::File::create(&log).unwrap_or_else(|error| {
                 fail(&format!("cannot create {}: {}", log.display(), error))
@@ -129,6 +204,7 @@ fn main() {
             command
                 .args(&cxx_prefix_args)
                 .args(["-std=c++20", opt, "-fPIC", "-pipe"])
+                .args(gcc_args)
                 .args(sanitize_args)
                 .arg("-I")
                 .arg(&src_dir)
@@ -227,7 +303,7 @@ fn main() {
     println!("cargo:rustc-link-search=native={}", out_dir.display());
     println!("cargo:rustc-link-lib=static=bitweave_core");
     if sanitize {
-        link_sanitizer_runtimes(&cxx_program, &cxx_prefix_args);
+        link_sanitizer_runtimes(&cxx_program, &cxx_prefix_args, &version);
     }
     let target_os = env::var("CARGO_CFG_TARGET_OS").unwrap_or_default();
     if target_os == "macos" || target_os == "ios" || target_os == "freebsd" {
@@ -241,13 +317,7 @@ fn main() {
 // runtimes into one: it names them here. rustc dlopens the macro long after
 // start-up, so the ASan runtime must also be preloaded into rustc
 // (LD_PRELOAD); scripts/cargo-test-sanitized does that.
-fn link_sanitizer_runtimes(cxx_program: &str, cxx_prefix_args: &[String]) {
-    let version = Command::new(cxx_program)
-        .args(cxx_prefix_args)
-        .arg("--version")
-        .output()
-        .map(|output| String::from_utf8_lossy(&output.stdout).into_owned())
-        .unwrap_or_default();
+fn link_sanitizer_runtimes(cxx_program: &str, cxx_prefix_args: &[String], version: &str) {
     if version.contains("clang") {
         // clang's shared ASan runtime carries the UBSan handlers too.
         let runtime = "libclang_rt.asan-x86_64.so";
@@ -274,6 +344,17 @@ fn link_sanitizer_runtimes(cxx_program: &str, cxx_prefix_args: &[String]) {
     }
 }
 
+// What `--version` prints, or nothing when the compiler cannot be run
+// (compiling then reports that).
+fn compiler_version(cxx_program: &str, cxx_prefix_args: &[String]) -> String {
+    Command::new(cxx_program)
+        .args(cxx_prefix_args)
+        .arg("--version")
+        .output()
+        .map(|output| String::from_utf8_lossy(&output.stdout).into_owned())
+        .unwrap_or_default()
+}
+
 fn collect(dir: &Path, sources: &mut Vec<PathBuf>, headers: &mut Vec<PathBuf>) {
     let entries = fs::read_dir(dir)
         .unwrap_or_else(|error| fail(&format!("cannot read {}: {}", dir.display(), error)));
@@ -289,6 +370,64 @@ fn collect(dir: &Path, sources: &mut Vec<PathBuf>, headers: &mut Vec<PathBuf>) {
             }
         }
     }
+}
+
+// The groups of `GROUPS` that have members, then every other source on its
+// own.
+fn plan_units(src_dir: &Path, sources: &[PathBuf], obj_dir: &Path) -> Vec<Unit> {
+    let mut units = Vec::new();
+    let mut grouped = Vec::new();
+    for (name, members) in GROUPS {
+        let members: Vec<PathBuf> = members
+            .iter()
+            .map(|member| src_dir.join(member))
+            .filter(|member| sources.contains(member))
+            .collect();
+        if members.is_empty() {
+            continue;
+        }
+        grouped.extend(members.iter().cloned());
+        units.push(Unit {
+            object: obj_dir.join(format!("group-{}.o", name)),
+            sources: members,
+        });
+    }
+    for source in sources {
+        if !grouped.contains(source) {
+            units.push(Unit {
+                object: obj_dir.join(object_name(src_dir, source)),
+                sources: vec![source.clone()],
+            });
+        }
+    }
+    units
+}
+
+// The file the compiler is given for `unit`: its one source, or for a group
+// a file beside the object that includes each member by absolute path (so
+// diagnostics name the member).
+fn unity_source(unit: &Unit) -> PathBuf {
+    if let [source] = unit.sources.as_slice() {
+        return source.clone();
+    }
+    let mut text = String::new();
+    for source in &unit.sources {
+        let path = source.to_string_lossy().replace('\\', "/");
+        text.push_str(&format!("#include \"{}\"\n", path));
+    }
+    let file = unit.object.with_extension("cpp");
+    if fs::read_to_string(&file).ok().as_deref() != Some(text.as_str()) {
+        fs::write(&file, &text)
+            .unwrap_or_else(|error| fail(&format!("cannot write {}: {}", file.display(), error)));
+    }
+    file
+}
+
+fn source_bytes(sources: &[PathBuf]) -> u64 {
+    sources
+        .iter()
+        .map(|source| fs::metadata(source).map(|m| m.len()).unwrap_or(0))
+        .sum()
 }
 
 // `src/bitfield/mod.cpp` becomes `bitfield_mod.o`: sources in different
