@@ -15,52 +15,50 @@ use std::path::{Path, PathBuf};
 use std::process::{Child, Command, Stdio};
 use std::time::SystemTime;
 
-// The translation units of the core, by path under `src/`. A group costs
-// one parse of the shared headers plus its members' own code, so the groups
-// are as few as the critical path of a clean build allows, and balanced by
-// measured compile time, the largest no longer than the slowest single file
-// used to be. Members share one translation unit: a name in an anonymous
-// namespace must be unique within its group. A source in no group (a new
-// file, say) is compiled on its own; a member that no longer exists is
-// skipped.
+// The translation units of the core, by path under `src/`. Each group is
+// one translation unit that includes its members, so the standard headers
+// and the library code they instantiate are compiled once per group rather
+// than once per file. Groups that share much of that code (the syntax
+// parsers; the bitfield driver and its code generator) save the most
+// together. Splitting further costs CPU, merging further costs wall time:
+// no group compiles much longer than `parse_stream.cpp` alone, the slowest
+// single file, so the critical path of a clean build does not grow.
+//
+// Members share one translation unit: a name in an anonymous namespace must
+// be unique within its group (`lexer.cpp` and `quote.cpp` each have an
+// `is_digit`, so they stay apart). A source in no group (a new file, say)
+// is compiled on its own; a member that no longer exists is skipped.
 const GROUPS: &[(&str, &[&str])] = &[
     (
         "tokens",
         &[
             "platform/token_tree.cpp",
             "platform/lexer.cpp",
-            "platform/wire.cpp",
             "platform/error.cpp",
             "platform/int128.cpp",
+        ],
+    ),
+    ("wire", &["platform/wire.cpp"]),
+    (
+        "stream",
+        &[
+            "platform/parse_stream.cpp",
+            "bit_size.cpp",
+            "expand.cpp",
+            "ffi.cpp",
         ],
     ),
     (
         "syntax",
         &[
-            "platform/parse_stream.cpp",
             "platform/syntax_exprs.cpp",
             "platform/syntax_items.cpp",
             "platform/syntax_types.cpp",
         ],
     ),
-    (
-        "bitfield",
-        &[
-            "bitfield/parsing.cpp",
-            "bitfield/mod.cpp",
-            "bitfield/codegen.cpp",
-        ],
-    ),
-    (
-        "entries",
-        &[
-            "platform/quote.cpp",
-            "bit_size.cpp",
-            "bitenum.cpp",
-            "expand.cpp",
-            "ffi.cpp",
-        ],
-    ),
+    ("parsing", &["bitfield/parsing.cpp"]),
+    ("bitfield", &["bitfield/mod.cpp", "bitfield/codegen.cpp"]),
+    ("quote", &["platform/quote.cpp", "bitenum.cpp"]),
 ];
 
 // One compiler run: its object, and its sources (the single file, or the
@@ -126,14 +124,23 @@ fn main() {
         &[]
     };
 
-    // GCC collects its garbage whenever its heap has grown by a third since
-    // the last collection; a group's compile stays below a few hundred
-    // megabytes, so collecting only past 256 MiB saves about a tenth of the
-    // compile time. The objects are byte for byte the same.
+    // Two GCC settings for the grouped translation units. GCC collects its
+    // garbage whenever its heap has grown by a third since the last
+    // collection; a group's compile stays below a few hundred megabytes, so
+    // collecting only past 256 MiB saves about a tenth of the compile time
+    // and leaves the objects byte for byte the same. And GCC caps the growth
+    // from inlining in a unit it deems large, which a group is and a single
+    // file is not: without a higher threshold, functions that each file
+    // inlined become calls in the group, and the expansion runs about one
+    // per cent more instructions.
     let version = compiler_version(&cxx_program, &cxx_prefix_args);
     let is_gcc = version.contains("Free Software Foundation");
     let gcc_args: &[&str] = if is_gcc {
-        &["--param=ggc-min-expand=100", "--param=ggc-min-heapsize=262144"]
+        &[
+            "--param=ggc-min-expand=100",
+            "--param=ggc-min-heapsize=262144",
+            "--param=large-unit-insns=1000000",
+        ]
     } else {
         &[]
     };
