@@ -18,11 +18,11 @@ use std::time::SystemTime;
 // The translation units of the core, by path under `src/`. Each group is
 // one translation unit that includes its members, so the standard headers
 // and the library code they instantiate are compiled once per group rather
-// than once per file. Groups that share much of that code (the syntax
-// parsers; the bitfield driver and its code generator) save the most
-// together. Splitting further costs CPU, merging further costs wall time:
-// no group compiles much longer than `parse_stream.cpp` alone, the slowest
-// single file, so the critical path of a clean build does not grow.
+// than once per file. Files that share much of that code (the expression
+// and item parsers; the bitfield driver and its code generator) save the
+// most together. Splitting further costs CPU, merging further costs wall
+// time: the groups are balanced by measured compile time so that the
+// critical path of a clean build does not grow.
 //
 // Members share one translation unit: a name in an anonymous namespace must
 // be unique within its group (`lexer.cpp` and `quote.cpp` each have an
@@ -38,24 +38,16 @@ const GROUPS: &[(&str, &[&str])] = &[
             "platform/int128.cpp",
         ],
     ),
-    ("wire", &["platform/wire.cpp"]),
     (
-        "stream",
-        &[
-            "platform/parse_stream.cpp",
-            "bit_size.cpp",
-            "expand.cpp",
-            "ffi.cpp",
-        ],
+        "wire",
+        &["platform/wire.cpp", "bit_size.cpp", "expand.cpp", "ffi.cpp"],
     ),
+    ("stream", &["platform/parse_stream.cpp"]),
     (
         "syntax",
-        &[
-            "platform/syntax_exprs.cpp",
-            "platform/syntax_items.cpp",
-            "platform/syntax_types.cpp",
-        ],
+        &["platform/syntax_exprs.cpp", "platform/syntax_items.cpp"],
     ),
+    ("types", &["platform/syntax_types.cpp"]),
     ("parsing", &["bitfield/parsing.cpp"]),
     ("bitfield", &["bitfield/mod.cpp", "bitfield/codegen.cpp"]),
     ("quote", &["platform/quote.cpp", "bitenum.cpp"]),
