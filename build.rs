@@ -25,9 +25,10 @@ use std::time::SystemTime;
 // critical path of a clean build does not grow.
 //
 // Members share one translation unit: a name in an anonymous namespace must
-// be unique within its group (`lexer.cpp` and `quote.cpp` each have an
-// `is_digit`, so they stay apart). A source in no group (a new file, say)
-// is compiled on its own; a member that no longer exists is skipped.
+// be unique within its group, or the second definition fails to compile (or,
+// with other parameter types, silently overloads the first). A source in no
+// group (a new file, say) is compiled on its own; a member that no longer
+// exists is skipped.
 const GROUPS: &[(&str, &[&str])] = &[
     (
         "tokens",
