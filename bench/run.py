@@ -9,7 +9,7 @@
    through floor 1 (a macro returning the core's captured answer text with
    one `TokenStream::from_str`), in one interleaved run, medians;
 2. expansion speed of the C++ core (Google Benchmark, bench/expand_bench.cpp);
-3. clean `cargo build` of the library, wall time, median;
+3. clean `cargo build` of the library, wall and CPU time, medians;
 4. generated accessors against hand-written shift/mask code at run time
    (bench/runtime), plus the assembly of two getters side by side.
 
@@ -18,6 +18,7 @@ Everything is built under --out (default: target/bench of the checkout).
 import argparse
 import json
 import os
+import resource
 import re
 import shutil
 import statistics
@@ -311,16 +312,24 @@ def core_speed(build):
 
 # ------------------------------------------------------------ 3. clean build
 
+def children_cpu():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
 def clean_build(out, runs):
-    walls = []
+    """Wall and CPU (user + sys of cargo and everything it ran) seconds of
+    clean builds into an empty target directory, each as (median, runs)."""
+    walls, cpus = [], []
     for i in range(runs):
         target = os.path.join(out, "clean")
         shutil.rmtree(target, ignore_errors=True)
         log(f"clean build: run {i + 1}/{runs}")
-        start = time.monotonic()
+        start, cpu_start = time.monotonic(), children_cpu()
         run(["cargo", "build", "--offline"], cwd=ROOT, env=cargo_env(target))
         walls.append(time.monotonic() - start)
-    return statistics.median(walls), walls
+        cpus.append(children_cpu() - cpu_start)
+    return (statistics.median(walls), walls), (statistics.median(cpus), cpus)
 
 
 # ------------------------------------------------------------ 4. run time
@@ -431,7 +440,7 @@ def main():
         print("\n".join(user_table(user, args.runs)) if user else "measurement 1 needs nightly (-Ztime-passes)")
         return
     core = core_speed(tools)
-    wall, walls = clean_build(out, max(3, args.runs // 2 + 1))
+    (wall, walls), (cpu, cpus) = clean_build(out, max(3, args.runs // 2 + 1))
     cases, listings = run_time(out, nightly)
 
     rows = []
@@ -463,8 +472,10 @@ def main():
     for n in (4, 256):
         c = core[f"BM_Bitenum/{n}"]
         rows.append((f"2 core bitenum, {n} variants", f"{c['us']:.1f} us/expansion, {c['ns_per']:.0f} ns/variant", "", ""))
-    rows.append(("3 clean cargo build (debug)", f"{wall:.2f} s wall (runs: {', '.join(f'{w:.2f}' for w in walls)})",
-                 "< 3 s", verdict(wall < 3.0)))
+    rows.append(("3 clean cargo build (debug), wall", f"{wall:.2f} s (runs: {', '.join(f'{w:.2f}' for w in walls)})",
+                 "", ""))
+    rows.append(("3 clean cargo build (debug), CPU user+sys", f"{cpu:.2f} s (runs: {', '.join(f'{c:.2f}' for c in cpus)})",
+                 "<= 9 s", verdict(cpu <= 9.0)))
     for form, op, g, h, ratio in cases:
         rows.append((f"4 {form} {op}", f"{g:.3f} ns generated / {h:.3f} ns hand = {ratio:.3f}", "1.00", ""))
     geo = statistics.geometric_mean([c[4] for c in cases])
