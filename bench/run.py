@@ -295,8 +295,11 @@ def build_core_tools(out):
 
 def core_speed(build):
     log("core: running")
+    # The size limits' benchmarks (large items, deep nesting) are for
+    # running by hand; the table needs only these.
     result = run([os.path.join(build, "expand_bench"), "--benchmark_format=json", "--benchmark_repetitions=5",
-                  "--benchmark_report_aggregates_only=true"])
+                  "--benchmark_report_aggregates_only=true",
+                  "--benchmark_filter=^BM_(Bitfield|BitfieldRegister|BitfieldRegisterWire|Bitenum)/?[0-9]*$"])
     figures = {}
     for b in json.loads(result.stdout)["benchmarks"]:
         if b.get("aggregate_name") != "median":
