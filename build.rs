@@ -12,7 +12,7 @@ use std::env;
 use std::ffi::OsString;
 use std::fs;
 use std::path::{Path, PathBuf};
-use std::process::{Child, Command, Stdio};
+use std::process::{Child, Command, ExitStatus, Stdio};
 use std::time::SystemTime;
 
 // The translation units of the core, by path under `src/`. Each group is
@@ -62,219 +62,322 @@ struct Unit {
     sources: Vec<PathBuf>,
 }
 
+// A unit to compile: the file the compiler is given and the object it
+// writes.
+struct Job {
+    input: PathBuf,
+    object: PathBuf,
+}
+
+// A compiler process in flight, with the log that takes its output.
+struct Running {
+    input: PathBuf,
+    log: PathBuf,
+    child: Child,
+}
+
+// The C++ compiler as `CXX` names it, and what every compile passes it.
+struct Compiler {
+    program: String,
+    // Words of `CXX` after the program, passed before anything else.
+    prefix_args: Vec<String>,
+    // What `--version` printed (empty when it cannot be run).
+    version: String,
+    // Everything between the prefix words and the include directory.
+    flags: Vec<&'static str>,
+    sanitize: bool,
+}
+
+// The C++ sources of the core, and every file they may include.
+struct Inputs {
+    sources: Vec<PathBuf>,
+    headers: Vec<PathBuf>,
+}
+
+// BITWEAVE_SANITIZE=1 builds the core under ASan and UBSan for the
+// sanitized test run (scripts/cargo-test-sanitized). Undefined behaviour
+// must stop rustc rather than print and go on, or a test that only
+// compares the expansion would still pass.
+const SANITIZE_FLAGS: &[&str] = &[
+    "-fsanitize=address,undefined",
+    "-fno-sanitize-recover=undefined",
+    "-fno-omit-frame-pointer",
+    "-g",
+    "-D_GLIBCXX_ASSERTIONS",
+];
+
+// Two GCC settings for the grouped translation units. GCC collects its
+// garbage whenever its heap has grown by a third since the last
+// collection; a group's compile stays below a few hundred megabytes, so
+// collecting only past 256 MiB saves about a tenth of the compile time
+// and leaves the objects byte for byte the same. And GCC caps the growth
+// from inlining in a unit it deems large, which a group is and a single
+// file is not: without a higher threshold, functions that each file
+// inlined become calls in the group, and the expansion runs about one
+// per cent more instructions.
+const GCC_FLAGS: &[&str] = &[
+    "--param=ggc-min-expand=100",
+    "--param=ggc-min-heapsize=262144",
+    "--param=large-unit-insns=1000000",
+];
+
+// Builds the core, then tells cargo when to run this script again and how
+// to link the archive. Nothing goes to stdout before the archive exists, so
+// that the message of a compiler that is missing or fails is the first
+// thing cargo shows of this script.
 fn main() {
     let manifest_dir =
         PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").expect("CARGO_MANIFEST_DIR"));
     let out_dir = PathBuf::from(env::var_os("OUT_DIR").expect("OUT_DIR"));
     let src_dir = manifest_dir.join("src");
 
-    let mut sources = Vec::new();
-    let mut headers = Vec::new();
-    collect(&src_dir, &mut sources, &mut headers);
-    sources.sort();
-    headers.sort();
-
+    let compiler = probe_compiler();
+    let inputs = find_sources(&src_dir);
     let obj_dir = out_dir.join("obj");
     fs::create_dir_all(&obj_dir).expect("cannot create the object directory");
 
-    let newest_input = headers
+    let units = plan_units(&src_dir, &inputs.sources, &obj_dir);
+    let objects: Vec<PathBuf> = units.iter().map(|unit| unit.object.clone()).collect();
+    let command_line = command_line(&compiler);
+    let stamp = obj_dir.join("command-line");
+    let same_command = check_stamp(&stamp, &command_line);
+    let newest_input = newest_input(&manifest_dir, &inputs.headers);
+    let jobs = stale_jobs(units, same_command, newest_input);
+    compile(&compiler, &src_dir, jobs, parallelism());
+    fs::write(&stamp, &command_line).expect("write the command-line stamp");
+
+    archive(&out_dir, &objects);
+    print_rerun_lines(&inputs);
+    print_link_lines(&out_dir, &compiler);
+}
+
+// Reads `CXX` and asks the compiler for its version, which decides the
+// GCC-only flags (and, under the sanitizers, where the runtime is). A
+// compiler that cannot be run is reported only when a unit needs it: a
+// rerun whose objects are all current does not.
+fn probe_compiler() -> Compiler {
+    let cxx = env::var("CXX").unwrap_or_else(|_| "c++".to_string());
+    let mut cxx_words = cxx.split_whitespace();
+    let program = cxx_words.next().unwrap_or("c++").to_string();
+    let prefix_args: Vec<String> = cxx_words.map(str::to_string).collect();
+
+    let sanitize = env::var("BITWEAVE_SANITIZE").is_ok_and(|v| !v.is_empty() && v != "0");
+    let version = compiler_version(&program, &prefix_args);
+    let is_gcc = version.contains("Free Software Foundation");
+
+    let mut flags = vec!["-std=c++20", optimisation_flag(), "-fPIC", "-pipe"];
+    if is_gcc {
+        flags.extend_from_slice(GCC_FLAGS);
+    }
+    if sanitize {
+        flags.extend_from_slice(SANITIZE_FLAGS);
+    }
+    Compiler {
+        program,
+        prefix_args,
+        version,
+        flags,
+        sanitize,
+    }
+}
+
+// The core follows the optimisation level cargo asks for, at most -O2,
+// but never below -O1: a dev build compiles the host's proc macros
+// unoptimised, and the core at -O0 expands four to six times slower, which
+// every user pays on every build, while -O1 costs the clean build of
+// this crate only a tenth more compile time.
+fn optimisation_flag() -> &'static str {
+    match env::var("OPT_LEVEL").as_deref() {
+        Ok("0") | Ok("1") | Err(_) => "-O1",
+        Ok("s") | Ok("z") => "-Os",
+        Ok(_) => "-O2",
+    }
+}
+
+fn find_sources(src_dir: &Path) -> Inputs {
+    let mut inputs = Inputs {
+        sources: Vec::new(),
+        headers: Vec::new(),
+    };
+    collect(src_dir, &mut inputs.sources, &mut inputs.headers);
+    inputs.sources.sort();
+    inputs.headers.sort();
+    inputs
+}
+
+// The compiler, its prefix words and its flags as one line, kept beside
+// the objects: objects made by another compiler or other flags are all
+// stale.
+fn command_line(compiler: &Compiler) -> String {
+    let mut line = format!("{} {}", compiler.program, compiler.prefix_args.join(" "));
+    for flag in &compiler.flags {
+        line.push(' ');
+        line.push_str(flag);
+    }
+    line
+}
+
+// Whether the objects were made with `command_line`. A stamp that differs
+// is removed at once, so a build that fails part way leaves no stamp that
+// vouches for a mix of old and new objects.
+fn check_stamp(stamp: &Path, command_line: &str) -> bool {
+    let same = fs::read_to_string(stamp).is_ok_and(|old| old == command_line);
+    if !same {
+        let _ = fs::remove_file(stamp);
+    }
+    same
+}
+
+// Every object depends on every header and on this script, besides its
+// own sources.
+fn newest_input(manifest_dir: &Path, headers: &[PathBuf]) -> SystemTime {
+    headers
         .iter()
         .chain(std::iter::once(&manifest_dir.join("build.rs")))
         .filter_map(|path| modified(path))
         .max()
-        .unwrap_or(SystemTime::UNIX_EPOCH);
+        .unwrap_or(SystemTime::UNIX_EPOCH)
+}
 
-    let cxx = env::var("CXX").unwrap_or_else(|_| "c++".to_string());
-    let mut cxx_words = cxx.split_whitespace();
-    let cxx_program = cxx_words.next().unwrap_or("c++").to_string();
-    let cxx_prefix_args: Vec<String> = cxx_words.map(str::to_string).collect();
+// The units whose object is missing or older than one of its inputs,
+// largest first: they set the critical path of a clean build.
+fn stale_jobs(units: Vec<Unit>, same_command: bool, newest_input: SystemTime) -> Vec<Job> {
+    let mut stale: Vec<Unit> = units
+        .into_iter()
+        .filter(|unit| {
+            !modified(&unit.object).is_some_and(|obj| {
+                same_command
+                    && obj > newest_input
+                    && unit
+                        .sources
+                        .iter()
+                        .all(|source| modified(source).is_some_and(|src| obj > src))
+            })
+        })
+        .collect();
+    stale.sort_by_key(|unit| std::cmp::Reverse(source_bytes(&unit.sources)));
+    stale
+        .into_iter()
+        .map(|unit| Job {
+            input: unity_source(&unit),
+            object: unit.object,
+        })
+        .collect()
+}
 
-    // The core follows the optimisation level cargo asks for, at most -O2,
-    // but never below -O1: a dev build compiles the host's proc macros
-    // unoptimised, and the core at -O0 expands four to six times slower, which
-    // every user pays on every build, while -O1 costs the clean build of
-    // this crate only a tenth more compile time.
-    let opt = match env::var("OPT_LEVEL").as_deref() {
-        Ok("0") | Ok("1") | Err(_) => "-O1",
-        Ok("s") | Ok("z") => "-Os",
-        Ok(_) => "-O2",
-    };
-
-    // BITWEAVE_SANITIZE=1 builds the core under ASan and UBSan for the
-    // sanitized test run (scripts/cargo-test-sanitized). Undefined behaviour
-    // must stop rustc rather than print and go on, or a test that only
-    // compares the expansion would still pass.
-    let sanitize = env::var("BITWEAVE_SANITIZE").is_ok_and(|v| !v.is_empty() && v != "0");
-    let sanitize_args: &[&str] = if sanitize {
-        &[
-            "-fsanitize=address,undefined",
-            "-fno-sanitize-recover=undefined",
-            "-fno-omit-frame-pointer",
-            "-g",
-            "-D_GLIBCXX_ASSERTIONS",
-        ]
-    } else {
-        &[]
-    };
-
-    // Two GCC settings for the grouped translation units. GCC collects its
-    // garbage whenever its heap has grown by a third since the last
-    // collection; a group's compile stays below a few hundred megabytes, so
-    // collecting only past 256 MiB saves about a tenth of the compile time
-    // and leaves the objects byte for byte the same. And GCC caps the growth
-    // from inlining in a unit it deems large, which a group is and a single
-    // file is not: without a higher threshold, functions that each file
-    // inlined become calls in the group, and the expansion runs about one
-    // per cent more instructions.
-    let version = compiler_version(&cxx_program, &cxx_prefix_args);
-    let is_gcc = version.contains("Free Software Foundation");
-    let gcc_args: &[&str] = if is_gcc {
-        &[
-            "--param=ggc-min-expand=100",
-            "--param=ggc-min-heapsize=262144",
-            "--param=large-unit-insns=1000000",
-        ]
-    } else {
-        &[]
-    };
-
-    // Objects made by another compiler or other flags are all stale.
-    let mut command_line = format!(
-        "{} {} -std=c++20 {} -fPIC -pipe",
-        cxx_program,
-        cxx_prefix_args.join(" "),
-        opt
-    );
-    for arg in gcc_args.iter().chain(sanitize_args) {
-        command_line.push(' ');
-        command_line.push_str(arg);
-    }
-    let stamp = obj_dir.join("command-line");
-    let same_command = fs::read_to_string(&stamp).is_ok_and(|old| old == command_line);
-    if !same_command {
-        let _ = fs::remove_file(&stamp);
-    }
-
-    let units = plan_units(&src_dir, &sources, &obj_dir);
-    let mut jobs = Vec::new();
-    let mut objects = Vec::new();
-    for unit in units {
-        objects.push(unit.object.clone());
-        let fresh = modified(&unit.object).is_some_and(|obj| {
-            same_command
-                && obj > newest_input
-                && unit
-                    .sources
-                    .iter()
-                    .all(|source| modified(source).is_some_and(|src| obj > src))
-        });
-        if !fresh {
-            let input = unity_source(&unit);
-            jobs.push((input, unit));
-        }
-    }
-
-    // Largest units first: they set the critical path of a clean build.
-    jobs.sort_by_key(|(_, unit)| std::cmp::Reverse(source_bytes(&unit.sources)));
-
-    let parallel = env::var("NUM_JOBS")
+// As many compilers at a time as cargo grants jobs.
+fn parallelism() -> usize {
+    env::var("NUM_JOBS")
         .ok()
         .and_then(|n| n.parse::<usize>().ok())
         .or_else(|| std::thread::available_parallelism().ok().map(|n| n.get()))
         .unwrap_or(4)
-        .max(1);
+        .max(1)
+}
 
-    // Compiler output goes to a log file per source rather than a pipe, so
-    // a chatty compiler cannot block on a full pipe while we poll.
-    let mut running: Vec<(PathBuf, PathBuf, Child)> = Vec::new();
+// Runs the jobs, `parallel` at a time, and fails with every failed
+// compiler's output once all have finished.
+fn compile(compiler: &Compiler, src_dir: &Path, jobs: Vec<Job>, parallel: usize) {
+    let mut running: Vec<Running> = Vec::new();
     let mut failures = Vec::new();
     let mut pending = jobs.into_iter();
     loop {
         while running.len() < parallel {
-            let Some((source, unit)) = pending.next() else {
+            let Some(job) = pending.next() else {
                 break;
             };
-            let object = unit.object;
-            let log = object.with_extension("log");
-            let log_file = fs::File::create(&log).unwrap_or_else(|error| {
-                fail(&format!("cannot create {}: {}", log.display(), error))
-            });
-            let log_err = log_file.try_clone().expect("duplicate the log file handle");
-            let mut command = Command::new(&cxx_program);
-            command
-                .args(&cxx_prefix_args)
-                .args(["-std=c++20", opt, "-fPIC", "-pipe"])
-                .args(gcc_args)
-                .args(sanitize_args)
-                .arg("-I")
-                .arg(&src_dir)
-                .arg("-c")
-                .arg(&source)
-                .arg("-o")
-                .arg(&object)
-                .stdin(Stdio::null())
-                .stdout(Stdio::from(log_file))
-                .stderr(Stdio::from(log_err));
-            match command.spawn() {
-                Ok(child) => running.push((source, log, child)),
-                Err(error) => fail(&format!(
-                    "cannot run the C++ compiler `{}` ({}); set CXX to a C++20 compiler",
-                    cxx_program, error
-                )),
-            }
+            running.push(spawn_compiler(compiler, src_dir, job));
         }
         if running.is_empty() {
             break;
         }
-        let mut finished = None;
-        for (index, (_, _, child)) in running.iter_mut().enumerate() {
-            match child.try_wait() {
-                Ok(Some(status)) => {
-                    finished = Some((index, status));
-                    break;
-                }
-                Ok(None) => {}
-                Err(error) => fail(&format!("waiting for the C++ compiler failed: {}", error)),
-            }
-        }
-        match finished {
+        match finished(&mut running) {
             Some((index, status)) => {
-                let (source, log, _) = running.remove(index);
+                let done = running.remove(index);
                 if !status.success() {
-                    let text = fs::read_to_string(&log).unwrap_or_default();
-                    failures.push((source, status, text));
+                    let text = fs::read_to_string(&done.log).unwrap_or_default();
+                    failures.push((done.input, status, text));
                 }
             }
             None => std::thread::sleep(std::time::Duration::from_millis(5)),
         }
     }
     if !failures.is_empty() {
-        let mut message = String::new();
-        for (source, status, text) in &failures {
-            message.push_str(&format!(
-                "\n`{}` failed on {} ({}):\n{}",
-                cxx_program,
-                source.display(),
-                status,
-                text
-            ));
+        report_failures(compiler, &failures);
+    }
+}
+
+// Compiler output goes to a log file per unit rather than a pipe, so a
+// chatty compiler cannot block on a full pipe while we poll.
+fn spawn_compiler(compiler: &Compiler, src_dir: &Path, job: Job) -> Running {
+    let log = job.object.with_extension("log");
+    let log_file = fs::File::create(&log)
+        .unwrap_or_else(|error| fail(&format!("cannot create {}: {}", log.display(), error)));
+    let log_err = log_file.try_clone().expect("duplicate the log file handle");
+    let mut command = Command::new(&compiler.program);
+    command
+        .args(&compiler.prefix_args)
+        .args(&compiler.flags)
+        .arg("-I")
+        .arg(src_dir)
+        .arg("-c")
+        .arg(&job.input)
+        .arg("-o")
+        .arg(&job.object)
+        .stdin(Stdio::null())
+        .stdout(Stdio::from(log_file))
+        .stderr(Stdio::from(log_err));
+    match command.spawn() {
+        Ok(child) => Running {
+            input: job.input,
+            log,
+            child,
+        },
+        Err(error) => fail(&format!(
+            "cannot run the C++ compiler `{}` ({}); set CXX to a C++20 compiler",
+            compiler.program, error
+        )),
+    }
+}
+
+// The first running compiler that has exited, by index, with its status.
+fn finished(running: &mut [Running]) -> Option<(usize, ExitStatus)> {
+    for (index, process) in running.iter_mut().enumerate() {
+        match process.child.try_wait() {
+            Ok(Some(status)) => return Some((index, status)),
+            Ok(None) => {}
+            Err(error) => fail(&format!("waiting for the C++ compiler failed: {}", error)),
         }
-        fail(&format!(
-            "compiling the C++ core with `{}` failed (it needs a C++20 compiler such as g++ 12 or clang 14; set CXX to choose one):{}",
-            cxx_program, message
+    }
+    None
+}
+
+fn report_failures(compiler: &Compiler, failures: &[(PathBuf, ExitStatus, String)]) -> ! {
+    let mut message = String::new();
+    for (input, status, text) in failures {
+        message.push_str(&format!(
+            "\n`{}` failed on {} ({}):\n{}",
+            compiler.program,
+            input.display(),
+            status,
+            text
         ));
     }
+    fail(&format!(
+        "compiling the C++ core with `{}` failed (it needs a C++20 compiler such as g++ 12 or clang 14; set CXX to choose one):{}",
+        compiler.program, message
+    ))
+}
 
-    fs::write(&stamp, &command_line).expect("write the command-line stamp");
-
-    // A fresh archive, so objects of deleted sources do not linger.
+// A fresh archive, so objects of deleted sources do not linger.
+fn archive(out_dir: &Path, objects: &[PathBuf]) {
     let archive = out_dir.join("libbitweave_core.a");
     let _ = fs::remove_file(&archive);
     let ar: OsString = env::var_os("AR").unwrap_or_else(|| "ar".into());
     let output = Command::new(&ar)
         .arg("crs")
         .arg(&archive)
-        .args(&objects)
+        .args(objects)
         .output()
         .unwrap_or_else(|error| fail(&format!("cannot run `{}`: {}", ar.to_string_lossy(), error)));
     if !output.status.success() {
@@ -284,12 +387,14 @@ fn main() {
             String::from_utf8_lossy(&output.stderr)
         ));
     }
+}
 
-    // Printed only once the core is built: cargo shows a failed script's
-    // output in full, and its error must not come after some forty of
-    // these lines.
+// Printed only once the core is built: cargo shows a failed script's
+// output in full, and its error must not come after some forty of these
+// lines.
+fn print_rerun_lines(inputs: &Inputs) {
     println!("cargo:rerun-if-changed=build.rs");
-    for file in sources.iter().chain(headers.iter()) {
+    for file in inputs.sources.iter().chain(inputs.headers.iter()) {
         println!("cargo:rerun-if-changed={}", file.display());
     }
     println!("cargo:rerun-if-env-changed=CXX");
@@ -299,11 +404,13 @@ fn main() {
     if let Some(rustc) = env::var_os("RUSTC") {
         println!("cargo:rustc-env=BITWEAVE_RUSTC={}", rustc.to_string_lossy());
     }
+}
 
+fn print_link_lines(out_dir: &Path, compiler: &Compiler) {
     println!("cargo:rustc-link-search=native={}", out_dir.display());
     println!("cargo:rustc-link-lib=static=bitweave_core");
-    if sanitize {
-        link_sanitizer_runtimes(&cxx_program, &cxx_prefix_args, &version);
+    if compiler.sanitize {
+        link_sanitizer_runtimes(compiler);
     }
     let target_os = env::var("CARGO_CFG_TARGET_OS").unwrap_or_default();
     if target_os == "macos" || target_os == "ios" || target_os == "freebsd" {
@@ -317,15 +424,15 @@ fn main() {
 // runtimes into one: it names them here. rustc dlopens the macro long after
 // start-up, so the ASan runtime must also be preloaded into rustc
 // (LD_PRELOAD); scripts/cargo-test-sanitized does that.
-fn link_sanitizer_runtimes(cxx_program: &str, cxx_prefix_args: &[String], version: &str) {
-    if version.contains("clang") {
+fn link_sanitizer_runtimes(compiler: &Compiler) {
+    if compiler.version.contains("clang") {
         // clang's shared ASan runtime carries the UBSan handlers too.
         let runtime = "libclang_rt.asan-x86_64.so";
-        let output = Command::new(cxx_program)
-            .args(cxx_prefix_args)
+        let output = Command::new(&compiler.program)
+            .args(&compiler.prefix_args)
             .arg(format!("-print-file-name={}", runtime))
             .output()
-            .unwrap_or_else(|error| fail(&format!("cannot run `{}`: {}", cxx_program, error)));
+            .unwrap_or_else(|error| fail(&format!("cannot run `{}`: {}", compiler.program, error)));
         let path = PathBuf::from(String::from_utf8_lossy(&output.stdout).trim());
         let Some(dir) = path
             .parent()
@@ -333,7 +440,7 @@ fn link_sanitizer_runtimes(cxx_program: &str, cxx_prefix_args: &[String], versio
         else {
             fail(&format!(
                 "BITWEAVE_SANITIZE: `{}` does not know where {} is",
-                cxx_program, runtime
+                compiler.program, runtime
             ))
         };
         println!("cargo:rustc-link-search=native={}", dir.display());
