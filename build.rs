@@ -239,8 +239,9 @@ fn newest_input(manifest_dir: &Path, headers: &[PathBuf]) -> SystemTime {
         .unwrap_or(SystemTime::UNIX_EPOCH)
 }
 
-// The units whose object is missing or older than one of its inputs,
-// largest first: they set the critical path of a clean build.
+// The units whose object is missing, older than one of its inputs or made
+// by another command line, largest first: they set the critical path of a
+// clean build.
 fn stale_jobs(units: Vec<Unit>, same_command: bool, newest_input: SystemTime) -> Vec<Job> {
     let mut stale: Vec<Unit> = units
         .into_iter()
