@@ -1,6 +1,9 @@
 // Decoding and encoding of the bridge's byte format (see wire.h).
 #include "platform/wire.h"
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -101,51 +104,88 @@ bool valid_count(const Reader& in, uint32_t count) {
   return count <= in.left() / kMinTreeSize;
 }
 
-void put_u8(std::vector<uint8_t>& out, uint8_t value) { out.push_back(value); }
+// The bytes being written. The buffer is left uninitialised, grown by
+// doubling, and its used length kept by hand, so that each write is one
+// bounds check and a store or a copy (a vector's own insert is a call of
+// some weight at -O1, and an answer is thousands of writes).
+class Bytes {
+ public:
+  explicit Bytes(size_t capacity)
+      : bytes_(std::make_unique_for_overwrite<uint8_t[]>(capacity)), capacity_(capacity) {}
 
-void put_u32(std::vector<uint8_t>& out, uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) {
-    out.push_back(static_cast<uint8_t>(value >> shift));
+  size_t size() const { return size_; }
+  void u8(uint8_t value) { *room(1) = value; }
+  void u32(uint32_t value) { store_u32(room(4), value); }
+  void bytes(std::string_view text) {
+    if (!text.empty()) std::memcpy(room(text.size()), text.data(), text.size());
   }
+  // Overwrites the u32 written at `at`.
+  void patch_u32(size_t at, uint32_t value) { store_u32(bytes_.get() + at, value); }
+
+  std::vector<uint8_t> take() const { return std::vector<uint8_t>(bytes_.get(), bytes_.get() + size_); }
+
+ private:
+  static void store_u32(uint8_t* at, uint32_t value) {
+    at[0] = static_cast<uint8_t>(value);
+    at[1] = static_cast<uint8_t>(value >> 8);
+    at[2] = static_cast<uint8_t>(value >> 16);
+    at[3] = static_cast<uint8_t>(value >> 24);
+  }
+  uint8_t* room(size_t count) {
+    if (capacity_ - size_ < count) grow(count);
+    uint8_t* at = bytes_.get() + size_;
+    size_ += count;
+    return at;
+  }
+  void grow(size_t count) {
+    capacity_ = std::max(2 * capacity_, size_ + count);
+    auto larger = std::make_unique_for_overwrite<uint8_t[]>(capacity_);
+    if (size_ != 0) std::memcpy(larger.get(), bytes_.get(), size_);
+    bytes_ = std::move(larger);
+  }
+
+  std::unique_ptr<uint8_t[]> bytes_;
+  size_t capacity_ = 0;
+  size_t size_ = 0;
+};
+
+void put_text(Bytes& out, std::string_view text) {
+  out.u32(static_cast<uint32_t>(text.size()));
+  out.bytes(text);
 }
 
-void put_text(std::vector<uint8_t>& out, std::string_view text) {
-  put_u32(out, static_cast<uint32_t>(text.size()));
-  out.insert(out.end(), text.begin(), text.end());
-}
-
-void put_tree_header(std::vector<uint8_t>& out, const TokenTree& tree) {
+void put_tree_header(Bytes& out, const TokenTree& tree) {
   switch (tree.kind) {
     case TokenKind::Ident:
-      put_u8(out, kIdent);
-      put_u32(out, tree.span.id);
-      put_u8(out, tree.raw ? 1 : 0);
+      out.u8(kIdent);
+      out.u32(tree.span.id);
+      out.u8(tree.raw ? 1 : 0);
       put_text(out, tree.text);
       break;
     case TokenKind::Punct:
-      put_u8(out, kPunct);
-      put_u32(out, tree.span.id);
-      put_u8(out, static_cast<uint8_t>(tree.punct_char()));
-      put_u8(out, tree.spacing == Spacing::Joint ? 1 : 0);
+      out.u8(kPunct);
+      out.u32(tree.span.id);
+      out.u8(static_cast<uint8_t>(tree.punct_char()));
+      out.u8(tree.spacing == Spacing::Joint ? 1 : 0);
       break;
     case TokenKind::Literal:
-      put_u8(out, kLiteral);
-      put_u32(out, tree.span.id);
+      out.u8(kLiteral);
+      out.u32(tree.span.id);
       put_text(out, tree.text);
       break;
     case TokenKind::Group:
-      put_u8(out, kGroup);
-      put_u32(out, tree.span.id);
-      put_u8(out, static_cast<uint8_t>(tree.delimiter));
-      put_u32(out, static_cast<uint32_t>(tree.stream.size()));
+      out.u8(kGroup);
+      out.u32(tree.span.id);
+      out.u8(static_cast<uint8_t>(tree.delimiter));
+      out.u32(static_cast<uint32_t>(tree.stream.size()));
       break;
   }
 }
 
-void put_stream(std::vector<uint8_t>& out, const TokenStream& stream) {
+void put_stream(Bytes& out, const TokenStream& stream) {
   // (stream, next index) pairs; a group's children follow its header.
   std::vector<std::pair<const TokenStream*, size_t>> stack;
-  put_u32(out, static_cast<uint32_t>(stream.size()));
+  out.u32(static_cast<uint32_t>(stream.size()));
   stack.emplace_back(&stream, 0);
   while (!stack.empty()) {
     auto& [current, index] = stack.back();
@@ -256,10 +296,6 @@ bool mark(const TokenStream& stream, std::vector<GroupMark>& marks) {
   return all;
 }
 
-void put_bytes(std::vector<uint8_t>& out, std::string_view text) {
-  out.insert(out.end(), text.begin(), text.end());
-}
-
 // Whether the text of `tree` needs a space before that of `next`, the
 // tree after it in the same stream (null at the end), to lex back as the
 // same two trees. Words must not run together (`0. with_x` stays a float
@@ -291,33 +327,33 @@ bool needs_space(const TokenTree& tree, const TokenTree* next) {
 
 // Source text that lexes back to `tree`, with a space before `next` where
 // one is needed.
-void print_text(const TokenTree& tree, const TokenTree* next, std::vector<uint8_t>& out) {
+void print_text(const TokenTree& tree, const TokenTree* next, Bytes& out) {
   switch (tree.kind) {
     case TokenKind::Ident:
-      if (tree.raw) put_bytes(out, "r#");
-      put_bytes(out, tree.text);
+      if (tree.raw) out.bytes("r#");
+      out.bytes(tree.text);
       break;
     case TokenKind::Literal:
-      put_bytes(out, tree.text);
+      out.bytes(tree.text);
       break;
     case TokenKind::Punct:
-      out.push_back(static_cast<uint8_t>(tree.punct_char()));
+      out.u8(static_cast<uint8_t>(tree.punct_char()));
       break;
     case TokenKind::Group: {
       const char open = tree.delimiter == Delimiter::Brace     ? '{'
                         : tree.delimiter == Delimiter::Bracket ? '['
                                                                : '(';
       const char close = open == '{' ? '}' : open == '[' ? ']' : ')';
-      out.push_back(static_cast<uint8_t>(open));
+      out.u8(static_cast<uint8_t>(open));
       const TokenStream& inner = tree.stream;
       for (size_t k = 0; k < inner.size(); ++k) {
         print_text(inner[k], k + 1 < inner.size() ? &inner[k + 1] : nullptr, out);
       }
-      out.push_back(static_cast<uint8_t>(close));
+      out.u8(static_cast<uint8_t>(close));
       break;
     }
   }
-  if (needs_space(tree, next)) out.push_back(' ');
+  if (needs_space(tree, next)) out.u8(' ');
 }
 
 // A stream being written: where its record count goes and how many
@@ -329,22 +365,18 @@ struct OutFrame {
   uint32_t records = 0;
 };
 
-void patch_u32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
-  for (int k = 0; k < 4; ++k) out[at + k] = static_cast<uint8_t>(value >> (8 * k));
-}
-
-void put_answer_stream(std::vector<uint8_t>& out, const TokenStream& stream) {
+void put_answer_stream(Bytes& out, const TokenStream& stream) {
   std::vector<GroupMark> marks;
   mark(stream, marks);
   size_t group = 0;  // into `marks`, in step with the walk
   std::vector<OutFrame> stack;
   stack.push_back(OutFrame{.stream = &stream, .index = 0, .count_at = out.size(), .records = 0});
-  put_u32(out, 0);
+  out.u32(0);
   while (!stack.empty()) {
     OutFrame& frame = stack.back();
     const TokenStream& trees = *frame.stream;
     if (frame.index == trees.size()) {
-      patch_u32(out, frame.count_at, frame.records);
+      out.patch_u32(frame.count_at, frame.records);
       stack.pop_back();
       continue;
     }
@@ -355,10 +387,10 @@ void put_answer_stream(std::vector<uint8_t>& out, const TokenStream& stream) {
                                              : unit_text(trees, frame.index, first_len);
     if (first_text) {
       // The text is printed in place; its length is patched after.
-      put_u8(out, kText);
-      put_u32(out, call_site.id);
+      out.u8(kText);
+      out.u32(call_site.id);
       const size_t len_at = out.size();
-      put_u32(out, 0);
+      out.u32(0);
       size_t len = first_len;
       while (true) {
         for (size_t k = frame.index; k < frame.index + len; ++k) {
@@ -371,7 +403,7 @@ void put_answer_stream(std::vector<uint8_t>& out, const TokenStream& stream) {
         len = next.is_group() ? 1 : unit_length(trees, frame.index);
         if (!(next.is_group() ? marks[group].text : unit_text(trees, frame.index, len))) break;
       }
-      patch_u32(out, len_at, static_cast<uint32_t>(out.size() - len_at - 4));
+      out.patch_u32(len_at, static_cast<uint32_t>(out.size() - len_at - 4));
       continue;
     }
     // Single records; a unit of several trees is one record per tree.
@@ -511,25 +543,23 @@ Result<TokenStream> decode(const uint8_t* data, size_t size) {
 }
 
 std::vector<uint8_t> encode_stream(const TokenStream& stream) {
-  std::vector<uint8_t> out;
+  Bytes out(1024);
   put_stream(out, stream);
-  return out;
+  return out.take();
 }
 
 std::vector<uint8_t> encode_answer(const TokenStream& tokens) {
-  std::vector<uint8_t> out;
-  out.reserve(16 * 1024);
-  put_u8(out, 0);
+  Bytes out(16 * 1024);
+  out.u8(0);
   put_answer_stream(out, tokens);
-  return out;
+  return out.take();
 }
 
 std::vector<uint8_t> encode_abort(std::string_view message) {
-  std::vector<uint8_t> out;
-  out.reserve(5 + message.size());
-  put_u8(out, 1);
+  Bytes out(5 + message.size());
+  out.u8(1);
   put_text(out, message);
-  return out;
+  return out.take();
 }
 
 Result<Answer> decode_answer(const uint8_t* data, size_t size) {
