@@ -46,8 +46,28 @@ bool valid_punct_char(uint8_t c) {
   return is_punct_char(static_cast<char>(c));
 }
 
+// The commonest literals the compiler hands over, told apart without the
+// lexer: a decimal integer without suffix (`31`, `1_000`) and a string of
+// printable ASCII without escapes (a doc comment). Anything else goes to
+// the lexer; a text accepted here is one the lexer accepts as one literal.
+bool plain_literal_text(std::string_view text) {
+  if (text.empty()) return false;
+  if (is_digit_char(text[0])) {
+    for (char c : text) {
+      if (!is_digit_char(c) && c != '_') return false;
+    }
+    return true;
+  }
+  if (text.size() < 2 || text.front() != '"' || text.back() != '"') return false;
+  for (char c : text.substr(1, text.size() - 2)) {
+    if (c < ' ' || c > '~' || c == '"' || c == '\\') return false;
+  }
+  return true;
+}
+
 // One literal token, optionally negated as the compiler's `Literal` can be.
 bool valid_literal_text(std::string_view text) {
+  if (plain_literal_text(text)) return true;
   Result<Lexed> lexed = lex(text);
   if (!lexed.ok()) return false;
   const TokenStream& tokens = lexed->tokens;

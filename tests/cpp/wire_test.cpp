@@ -173,6 +173,11 @@ TEST(WireTest, TokensThatNoCompilerSendsAreRefused) {
       {literal("1 2"), false},         {literal("\"open"), false},
       {literal("x"), false},           {literal("-x"), false},
       {literal("1 "), false},
+      // The shapes decided without the lexer, and near misses of them.
+      {literal("1_000"), true},        {literal("\"\""), true},
+      {literal("\" A doc line.\""), true}, {literal("\""), false},
+      {literal("\"a\"b\""), false},    {literal("\"a\\\""), false},
+      {literal("12 \"\""), false},
   };
   for (const Case& c : cases) {
     auto decoded = decode(platform::wire::encode_stream({c.tree}));
