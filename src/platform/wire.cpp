@@ -386,10 +386,14 @@ struct OutFrame {
 };
 
 void put_answer_stream(Bytes& out, const TokenStream& stream) {
+  // Reserved for the groups of a large answer (a few hundred), so that
+  // marking rarely moves the marks.
   std::vector<GroupMark> marks;
+  marks.reserve(512);
   mark(stream, marks);
   size_t group = 0;  // into `marks`, in step with the walk
   std::vector<OutFrame> stack;
+  stack.reserve(16);
   stack.push_back(OutFrame{.stream = &stream, .index = 0, .count_at = out.size(), .records = 0});
   out.u32(0);
   while (!stack.empty()) {
