@@ -898,14 +898,15 @@ impl<'a> Reader<'a> {
         self.at += len;
         slice
     }
-    fn array<const N: usize>(&mut self) -> [u8; N] {
-        self.take(N).try_into().expect("N bytes")
-    }
+    // Fields are read by indexing what `take` returns: in a debug build of
+    // the macro, where nothing is inlined, that is one call per field
+    // rather than a chain of conversions.
     fn u8(&mut self) -> u8 {
         self.take(1)[0]
     }
     fn u32(&mut self) -> u32 {
-        u32::from_le_bytes(self.array())
+        let bytes = self.take(4);
+        u32::from_le_bytes([bytes[0], bytes[1], bytes[2], bytes[3]])
     }
     fn text(&mut self) -> &'a str {
         let len = self.u32() as usize;
@@ -1003,10 +1004,12 @@ fn decode_stream(reader: &mut Reader, spans: &[Span]) -> TokenStream {
     // Ids the core did not get from us (it has none of its own) fall back
     // to the call site rather than failing the expansion.
     let span_of = |id: u32| {
-        spans
-            .get(id as usize)
-            .copied()
-            .unwrap_or_else(Span::call_site)
+        let id = id as usize;
+        if id < spans.len() {
+            spans[id]
+        } else {
+            Span::call_site()
+        }
     };
     let count = reader.u32();
     let mut stack = Vec::with_capacity(16);
@@ -1029,8 +1032,9 @@ fn decode_stream(reader: &mut Reader, spans: &[Span]) -> TokenStream {
         }
         frame.remaining -= 1;
         // Every record starts with its tag and span id.
-        let [tag, s0, s1, s2, s3] = reader.array();
-        let span = span_of(u32::from_le_bytes([s0, s1, s2, s3]));
+        let header = reader.take(5);
+        let tag = header[0];
+        let span = span_of(u32::from_le_bytes([header[1], header[2], header[3], header[4]]));
         match tag {
             0 => {
                 let raw = reader.u8() == 1;
@@ -1043,8 +1047,9 @@ fn decode_stream(reader: &mut Reader, spans: &[Span]) -> TokenStream {
                 frame.trees.push(TokenTree::Ident(ident));
             }
             1 => {
-                let [ch, spacing] = reader.array();
-                let spacing = if spacing == 1 {
+                let fields = reader.take(2);
+                let ch = fields[0];
+                let spacing = if fields[1] == 1 {
                     Spacing::Joint
                 } else {
                     Spacing::Alone
