@@ -459,6 +459,91 @@ uint32_t reset_spans(TokenStream& stream, Span span) {
   return deepest;
 }
 
+// The payload of an identifier, punctuation or literal record whose tag and
+// span have been read (the record began at `start`), appended to `out`.
+Status read_leaf(Reader& in, uint8_t tag, Span span, size_t start,
+                 TokenStream& out) {
+  TokenTree tree;
+  tree.span = span;
+  switch (tag) {
+    case kIdent: {
+      uint8_t raw = 0;
+      tree.kind = TokenKind::Ident;
+      if (!in.u8(raw) || raw > 1) return malformed("bad raw flag", start);
+      if (!in.text(tree.text)) return malformed("truncated identifier", start);
+      if (!valid_ident_text(tree.text)) return malformed("bad identifier", start);
+      tree.raw = raw == 1;
+      break;
+    }
+    case kPunct: {
+      uint8_t ch = 0;
+      uint8_t spacing = 0;
+      if (!in.u8(ch) || !in.u8(spacing)) return malformed("truncated punctuation", start);
+      if (spacing > 1) return malformed("bad spacing", start);
+      if (!valid_punct_char(ch)) return malformed("bad punctuation character", start);
+      tree.kind = TokenKind::Punct;
+      tree.text.assign(1, static_cast<char>(ch));
+      tree.spacing = spacing == 1 ? Spacing::Joint : Spacing::Alone;
+      break;
+    }
+    default: {
+      tree.kind = TokenKind::Literal;
+      if (!in.text(tree.text)) return malformed("truncated literal", start);
+      if (!valid_literal_text(tree.text)) return malformed("bad literal", start);
+      break;
+    }
+  }
+  out.push_back(std::move(tree));
+  return ok_status();
+}
+
+// A group record's header: the group becomes a new open frame on `stack`.
+Status open_group(Reader& in, Span span, size_t start, std::vector<Frame>& stack) {
+  uint8_t delimiter = 0;
+  uint32_t children = 0;
+  if (!in.u8(delimiter) || delimiter > 3) return malformed("bad delimiter", start);
+  if (!in.u32(children)) return malformed("truncated group", start);
+  if (!valid_count(in, children)) return malformed("group child count too large", start);
+  // The top-level frame is depth 0, so the new group's depth is the
+  // number of frames open before it is pushed.
+  if (stack.size() > kMaxNesting) return error_at(span, std::string(kNestingMessage));
+  Frame group{.trees = {},
+              .remaining = children,
+              .delimiter = static_cast<Delimiter>(delimiter),
+              .span = span};
+  group.trees.reserve(children);
+  stack.push_back(std::move(group));
+  return ok_status();
+}
+
+// A text record: its trees, lexed, go into the innermost open frame.
+Status read_text(Reader& in, Span span, size_t start, std::vector<Frame>& stack) {
+  std::string text;
+  if (!in.text(text)) return malformed("truncated text", start);
+  if (text.empty()) return malformed("empty text", start);
+  Result<Lexed> lexed = lex(text);
+  if (!lexed.ok()) return malformed("text that does not lex", start);
+  // Groups in the text sit below the frames already open.
+  if (stack.size() - 1 + reset_spans(lexed->tokens, span) > kMaxNesting) {
+    return error_at(span, std::string(kNestingMessage));
+  }
+  TokenStream& trees = stack.back().trees;
+  for (TokenTree& tree : lexed->tokens) trees.push_back(std::move(tree));
+  return ok_status();
+}
+
+// Closes the innermost frame into a group tree of the frame around it.
+void close_group(std::vector<Frame>& stack) {
+  Frame done = std::move(stack.back());
+  stack.pop_back();
+  TokenTree group;
+  group.kind = TokenKind::Group;
+  group.span = done.span;
+  group.delimiter = done.delimiter;
+  group.stream = std::move(done.trees);
+  stack.back().trees.push_back(std::move(group));
+}
+
 }  // namespace
 
 Result<TokenStream> decode(const uint8_t* data, size_t size) {
@@ -475,14 +560,7 @@ Result<TokenStream> decode(const uint8_t* data, size_t size) {
     Frame& frame = stack.back();
     if (frame.remaining == 0) {
       if (stack.size() == 1) break;
-      Frame done = std::move(stack.back());
-      stack.pop_back();
-      TokenTree group;
-      group.kind = TokenKind::Group;
-      group.span = done.span;
-      group.delimiter = done.delimiter;
-      group.stream = std::move(done.trees);
-      stack.back().trees.push_back(std::move(group));
+      close_group(stack);
       continue;
     }
     --frame.remaining;
@@ -492,75 +570,23 @@ Result<TokenStream> decode(const uint8_t* data, size_t size) {
     uint32_t span_id = 0;
     if (!in.u8(tag) || !in.u32(span_id)) return malformed("truncated token", start);
     Span span{span_id};
+    Status read = ok_status();
     switch (tag) {
-      case kIdent: {
-        uint8_t raw = 0;
-        TokenTree tree;
-        tree.kind = TokenKind::Ident;
-        tree.span = span;
-        if (!in.u8(raw) || raw > 1) return malformed("bad raw flag", start);
-        if (!in.text(tree.text)) return malformed("truncated identifier", start);
-        if (!valid_ident_text(tree.text)) return malformed("bad identifier", start);
-        tree.raw = raw == 1;
-        frame.trees.push_back(std::move(tree));
+      case kIdent:
+      case kPunct:
+      case kLiteral:
+        read = read_leaf(in, tag, span, start, frame.trees);
         break;
-      }
-      case kPunct: {
-        uint8_t ch = 0;
-        uint8_t spacing = 0;
-        if (!in.u8(ch) || !in.u8(spacing)) return malformed("truncated punctuation", start);
-        if (spacing > 1) return malformed("bad spacing", start);
-        if (!valid_punct_char(ch)) return malformed("bad punctuation character", start);
-        TokenTree tree;
-        tree.kind = TokenKind::Punct;
-        tree.span = span;
-        tree.text.assign(1, static_cast<char>(ch));
-        tree.spacing = spacing == 1 ? Spacing::Joint : Spacing::Alone;
-        frame.trees.push_back(std::move(tree));
+      case kGroup:
+        read = open_group(in, span, start, stack);
         break;
-      }
-      case kLiteral: {
-        TokenTree tree;
-        tree.kind = TokenKind::Literal;
-        tree.span = span;
-        if (!in.text(tree.text)) return malformed("truncated literal", start);
-        if (!valid_literal_text(tree.text)) return malformed("bad literal", start);
-        frame.trees.push_back(std::move(tree));
+      case kText:
+        read = read_text(in, span, start, stack);
         break;
-      }
-      case kGroup: {
-        uint8_t delimiter = 0;
-        uint32_t children = 0;
-        if (!in.u8(delimiter) || delimiter > 3) return malformed("bad delimiter", start);
-        if (!in.u32(children)) return malformed("truncated group", start);
-        if (!valid_count(in, children)) return malformed("group child count too large", start);
-        // The top-level frame is depth 0, so the new group's depth is the
-        // number of frames open before it is pushed.
-        if (stack.size() > kMaxNesting) return error_at(span, std::string(kNestingMessage));
-        Frame group{.trees = {},
-                    .remaining = children,
-                    .delimiter = static_cast<Delimiter>(delimiter),
-                    .span = span};
-        group.trees.reserve(children);
-        stack.push_back(std::move(group));
-        break;
-      }
-      case kText: {
-        std::string text;
-        if (!in.text(text)) return malformed("truncated text", start);
-        if (text.empty()) return malformed("empty text", start);
-        Result<Lexed> lexed = lex(text);
-        if (!lexed.ok()) return malformed("text that does not lex", start);
-        // Groups in the text sit below the frames already open.
-        if (stack.size() - 1 + reset_spans(lexed->tokens, span) > kMaxNesting) {
-          return error_at(span, std::string(kNestingMessage));
-        }
-        for (TokenTree& tree : lexed->tokens) frame.trees.push_back(std::move(tree));
-        break;
-      }
       default:
         return malformed("unknown token tag " + std::to_string(tag), start);
     }
+    if (!read.ok()) return std::move(read).error();
   }
   if (in.left() != 0) return malformed("trailing bytes", in.position());
   return std::move(stack.back().trees);
