@@ -13,33 +13,34 @@ TokenTree::TokenTree(const TokenTree&) = default;
 TokenTree& TokenTree::operator=(const TokenTree&) = default;
 TokenTree::~TokenTree() = default;
 
-TokenTree make_ident(std::string_view name, Span span) {
+namespace {
+
+TokenTree leaf(TokenKind kind, std::string_view text, Span span) {
   TokenTree tree;
-  tree.kind = TokenKind::Ident;
+  tree.kind = kind;
   tree.span = span;
-  if (name.size() > 2 && name.substr(0, 2) == "r#") {
-    tree.raw = true;
-    name.remove_prefix(2);
-  }
-  tree.text = std::string(name);
+  tree.text = std::string(text);
+  return tree;
+}
+
+}  // namespace
+
+TokenTree make_ident(std::string_view name, Span span) {
+  const bool raw = name.size() > 2 && name.substr(0, 2) == "r#";
+  if (raw) name.remove_prefix(2);
+  TokenTree tree = leaf(TokenKind::Ident, name, span);
+  tree.raw = raw;
   return tree;
 }
 
 TokenTree make_punct(char c, Spacing spacing, Span span) {
-  TokenTree tree;
-  tree.kind = TokenKind::Punct;
-  tree.span = span;
-  tree.text = std::string(1, c);
+  TokenTree tree = leaf(TokenKind::Punct, std::string_view(&c, 1), span);
   tree.spacing = spacing;
   return tree;
 }
 
 TokenTree make_literal(std::string_view text, Span span) {
-  TokenTree tree;
-  tree.kind = TokenKind::Literal;
-  tree.span = span;
-  tree.text = std::string(text);
-  return tree;
+  return leaf(TokenKind::Literal, text, span);
 }
 
 TokenTree make_group(Delimiter delimiter, TokenStream stream, Span span) {
