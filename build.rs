@@ -18,11 +18,11 @@ use std::time::SystemTime;
 // The translation units of the core, by path under `src/`. Each group is
 // one translation unit that includes its members, so the standard headers
 // and the library code they instantiate are compiled once per group rather
-// than once per file. Files that share much of that code (the expression
-// and item parsers; the bitfield driver and its code generator) save the
-// most together. Splitting further costs CPU, merging further costs wall
-// time: the groups are balanced by measured compile time so that the
-// critical path of a clean build does not grow.
+// than once per file. Only files that compile quickly are grouped (the
+// slowest files stay alone, each about as long as the slowest group), so
+// that the critical path of a clean build does not grow: merging the slow
+// files too saved more CPU (about a fifth instead of an eighth) but made a
+// clean build on many cores a sixth slower in wall time.
 //
 // Members share one translation unit: a name in an anonymous namespace must
 // be unique within its group, or the second definition fails to compile (or,
@@ -31,27 +31,20 @@ use std::time::SystemTime;
 // exists is skipped.
 const GROUPS: &[(&str, &[&str])] = &[
     (
-        "tokens",
+        "small",
         &[
-            "platform/token_tree.cpp",
-            "platform/lexer.cpp",
-            "platform/error.cpp",
             "platform/int128.cpp",
+            "platform/error.cpp",
+            "expand.cpp",
+            "ffi.cpp",
         ],
     ),
-    (
-        "wire",
-        &["platform/wire.cpp", "bit_size.cpp", "expand.cpp", "ffi.cpp"],
-    ),
-    ("stream", &["platform/parse_stream.cpp"]),
+    ("tokens", &["platform/token_tree.cpp", "platform/lexer.cpp"]),
     (
         "syntax",
         &["platform/syntax_exprs.cpp", "platform/syntax_items.cpp"],
     ),
-    ("types", &["platform/syntax_types.cpp"]),
-    ("parsing", &["bitfield/parsing.cpp"]),
-    ("bitfield", &["bitfield/mod.cpp", "bitfield/codegen.cpp"]),
-    ("quote", &["platform/quote.cpp", "bitenum.cpp"]),
+    ("bitenum", &["bitenum.cpp", "bit_size.cpp"]),
 ];
 
 // One compiler run: its object, and its sources (the single file, or the
