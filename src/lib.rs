@@ -1034,7 +1034,9 @@ fn decode_stream(reader: &mut Reader, spans: &[Span]) -> TokenStream {
         // Every record starts with its tag and span id.
         let header = reader.take(5);
         let tag = header[0];
-        let span = span_of(u32::from_le_bytes([header[1], header[2], header[3], header[4]]));
+        let span = span_of(u32::from_le_bytes([
+            header[1], header[2], header[3], header[4],
+        ]));
         match tag {
             0 => {
                 let raw = reader.u8() == 1;
