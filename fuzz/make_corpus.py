@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the seed corpus of the fuzz targets from the repository's fixtures.
 
-Every `#[bitfield(...)]` / `#[bitenum(...)]` use in tests/ui/*.rs and
-tests/*.rs becomes one seed: the attribute's arguments on the first line,
+Every `#[bitfield(...)]` / `#[bitenum(...)]` use in tests/ui/*.rs,
+tests/*.rs and the golden expansion inputs tests/expand/*.rs becomes one
+seed: the attribute's arguments on the first line,
 the item (its other attributes, visibility, and body) after it. That text
 seeds `fuzz_text` as it is, `fuzz_lexer` as the plain item text, and the
 two wire targets through `seed_tool`, which lexes it and writes the wire
@@ -142,7 +143,10 @@ def main():
     parser.add_argument("--seed-tool", default=str(ROOT / "build" / "fuzz" / "seed_tool"))
     options = parser.parse_args()
 
-    files = sorted((ROOT / "tests" / "ui").glob("*.rs")) + sorted((ROOT / "tests").glob("*.rs"))
+    golden_inputs = [p for p in sorted((ROOT / "tests" / "expand").glob("*.rs"))
+                     if not p.name.endswith(".expanded.rs")]
+    files = (sorted((ROOT / "tests" / "ui").glob("*.rs")) + sorted((ROOT / "tests").glob("*.rs"))
+             + golden_inputs)
     seeds = {}
     for path in files:
         for kind, args, item in seeds_of(path.read_text(encoding="utf-8")):
