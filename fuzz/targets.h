@@ -28,6 +28,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -244,7 +245,8 @@ inline bool valid_utf8(std::string_view s) {
   return true;
 }
 
-// Calls `visit` on every tree of `stream`, depth first, without recursion.
+// Calls `visit` on every tree of `stream`, depth first, without recursion;
+// `visit` may also take the number of groups around the tree.
 template <typename Visit>
 void walk(const TokenStream& stream, Visit visit) {
   std::vector<std::pair<const TokenStream*, size_t>> stack{{&stream, 0}};
@@ -255,7 +257,11 @@ void walk(const TokenStream& stream, Visit visit) {
       continue;
     }
     const TokenTree& tree = (*current)[index++];
-    visit(tree);
+    if constexpr (std::is_invocable_v<Visit, const TokenTree&, size_t>) {
+      visit(tree, stack.size() - 1);
+    } else {
+      visit(tree);
+    }
     if (tree.is_group()) stack.emplace_back(&tree.stream, 0);
   }
 }
@@ -415,19 +421,9 @@ inline bool same_trees(const TokenStream& a, const TokenStream& b) {
 // The deepest group nesting in `stream`, without recursion.
 inline size_t nesting_depth(const TokenStream& stream) {
   size_t deepest = 0;
-  std::vector<std::pair<const TokenStream*, size_t>> stack{{&stream, 0}};
-  while (!stack.empty()) {
-    auto& [current, index] = stack.back();
-    if (index == current->size()) {
-      stack.pop_back();
-      continue;
-    }
-    const TokenTree& tree = (*current)[index++];
-    if (tree.is_group()) {
-      stack.emplace_back(&tree.stream, 0);
-      deepest = std::max(deepest, stack.size() - 1);
-    }
-  }
+  walk(stream, [&](const TokenTree& tree, size_t around) {
+    if (tree.is_group()) deepest = std::max(deepest, around + 1);
+  });
   return deepest;
 }
 
