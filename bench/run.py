@@ -448,7 +448,7 @@ def main():
 
     rows = []
     if not nightly:
-        rows.append(("1 macro share of a user build", "needs nightly (-Ztime-passes); not measured", "< 0.2 s", "n/a"))
+        rows.append(("1 macro share of a user build", "needs nightly (-Ztime-passes); not measured", "<= 1.35x", "n/a"))
     else:
         pre = user["pre"]
         for tag in ("macros", "opt", "floor"):
@@ -459,10 +459,14 @@ def main():
             rows.append((f"1 expand_crate, {STRUCTS} structs: {USER_LABELS[tag]}",
                          f"{u['expand']:.3f} s - {pre['expand']:.3f} s pre-expanded = {diff:.3f} s "
                          f"({diff / STRUCTS * 1e3:.2f} ms/struct; rustc total {u['total']:.2f} s vs {pre['total']:.2f} s)",
-                         "< 0.2 s" if tag == "macros" else "", verdict(diff < 0.2) if tag == "macros" else "info"))
+                         "", "info"))
         ratio = user["macros"]["both"] / pre["both"]
         rows.append(("1 parse+expand with the macros / pre-expanded", f"{ratio:.2f}x (floor 1: "
                      f"{user['floor']['both'] / pre['both']:.2f}x)", "<= 1.35x", verdict(ratio <= 1.35)))
+        # The machine's speed drifts between runs; two differences of the
+        # same run divided by each other cancel most of that drift.
+        over_floor = (user["macros"]["expand"] - pre["expand"]) / (user["floor"]["expand"] - pre["expand"])
+        rows.append(("1 expand-only difference, macros / floor 1", f"{over_floor:.2f}x", "", "info"))
     for n in (8, 32, 128):
         c = core[f"BM_Bitfield/{n}"]
         rows.append((f"2 core bitfield, {n} fields", f"{c['us']:.1f} us/expansion, {c['ns_per']:.0f} ns/field", "", ""))
