@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <utility>
 
+#include "platform/lexical.h"
+
 namespace testing_support {
 
 using platform::Delimiter;
@@ -416,6 +418,13 @@ class Spacer {
                    prev->text.find('.') == std::string::npos &&
                    after != nullptr && after->is_ident());
         case ':':
+          // `x: u8`, `Self::new`; but a path after a keyword keeps its
+          // space: `impl ::core::default::Default`.
+          if (next.spacing == Spacing::Joint && prev->is_ident() &&
+              !prev->raw && platform::is_keyword(prev->text) &&
+              !is_ident_among(prev, {"self", "Self", "super", "crate"})) {
+            return true;
+          }
           return !(prev->is_ident() || prev->is_group());
         case '!':
           // A macro call: `assert!(…)`.

@@ -37,7 +37,7 @@ impl Named {
         PartialNamed(Named::DEFAULT)
     }
 }
-impl::core::default::Default for Named {
+impl ::core::default::Default for Named {
     fn default() -> Self {
         Self::DEFAULT
     }

@@ -36,7 +36,7 @@ impl R {
         PartialR(R::DEFAULT)
     }
 }
-impl::core::default::Default for R {
+impl ::core::default::Default for R {
     fn default() -> Self {
         Self::DEFAULT
     }

@@ -78,7 +78,7 @@ impl Color {
         self.raw_value = (self.raw_value & !(((1u32 << 8usize) - 1u32) << 16usize)) | ((field_value as u32) << 16usize);
     }
 }
-impl::core::default::Default for Color {
+impl ::core::default::Default for Color {
     fn default() -> Self {
         Self::DEFAULT
     }

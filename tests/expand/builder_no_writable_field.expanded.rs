@@ -40,7 +40,7 @@ impl Fixed {
         self.raw_value as u8
     }
 }
-impl::core::default::Default for Fixed {
+impl ::core::default::Default for Fixed {
     fn default() -> Self {
         Self::DEFAULT
     }

@@ -50,7 +50,7 @@ impl Status {
         self.raw_value = (self.raw_value & !(((1u8 << 4usize) - 1u8) << 4usize)) | ((field_value.value() as u8) << 4usize);
     }
 }
-impl::core::default::Default for Status {
+impl ::core::default::Default for Status {
     fn default() -> Self {
         Self::DEFAULT
     }
