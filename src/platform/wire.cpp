@@ -141,6 +141,10 @@ class Bytes {
   }
   // Overwrites the u32 written at `at`.
   void patch_u32(size_t at, uint32_t value) { store_u32(bytes_.get() + at, value); }
+  // Takes back a space written last (no token's text ends in one).
+  void drop_trailing_space() {
+    if (size_ > 0 && bytes_[size_ - 1] == ' ') --size_;
+  }
 
   std::vector<uint8_t> take() const { return std::vector<uint8_t>(bytes_.get(), bytes_.get() + size_); }
 
@@ -427,6 +431,9 @@ void put_answer_stream(Bytes& out, const TokenStream& stream) {
         len = next.is_group() ? 1 : unit_length(trees, frame.index);
         if (!(next.is_group() ? marks[group].text : unit_text(trees, frame.index, len))) break;
       }
+      // The space before the tree after the run is no part of the text:
+      // that tree goes as a record of its own.
+      out.drop_trailing_space();
       out.patch_u32(len_at, static_cast<uint32_t>(out.size() - len_at - 4));
       continue;
     }
