@@ -28,7 +28,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -245,8 +244,8 @@ inline bool valid_utf8(std::string_view s) {
   return true;
 }
 
-// Calls `visit` on every tree of `stream`, depth first, without recursion;
-// `visit` may also take the number of groups around the tree.
+// Calls `visit(tree, groups around it)` on every tree of `stream`, depth
+// first, without recursion.
 template <typename Visit>
 void walk(const TokenStream& stream, Visit visit) {
   std::vector<std::pair<const TokenStream*, size_t>> stack{{&stream, 0}};
@@ -257,18 +256,14 @@ void walk(const TokenStream& stream, Visit visit) {
       continue;
     }
     const TokenTree& tree = (*current)[index++];
-    if constexpr (std::is_invocable_v<Visit, const TokenTree&, size_t>) {
-      visit(tree, stack.size() - 1);
-    } else {
-      visit(tree);
-    }
+    visit(tree, stack.size() - 1);
     if (tree.is_group()) stack.emplace_back(&tree.stream, 0);
   }
 }
 
 // The streams must outlive the facts: the texts are views into them.
 inline void add_facts(InputFacts& facts, const TokenStream& stream) {
-  walk(stream, [&](const TokenTree& tree) {
+  walk(stream, [&](const TokenTree& tree, size_t) {
     facts.spans.push_back(tree.span.id);
     switch (tree.kind) {
       case TokenKind::Ident:
@@ -347,7 +342,7 @@ inline bool lexes_as_literal(const std::string& text) {
 inline std::string check_tokens(const TokenStream& tokens,
                                 const InputFacts& facts) {
   std::string fault;
-  walk(tokens, [&](const TokenTree& tree) {
+  walk(tokens, [&](const TokenTree& tree, size_t) {
     if (!fault.empty()) return;
     if (tree.span.id != 0 &&
         !std::binary_search(facts.spans.begin(), facts.spans.end(), tree.span.id)) {
@@ -397,7 +392,7 @@ inline std::string check_tokens(const TokenStream& tokens,
     }
   };
   check_errors(tokens);
-  walk(tokens, [&](const TokenTree& tree) {
+  walk(tokens, [&](const TokenTree& tree, size_t) {
     if (tree.is_group()) check_errors(tree.stream);
   });
   return fault;
@@ -429,7 +424,7 @@ inline size_t nesting_depth(const TokenStream& stream) {
 
 // Checks the C ABI's answer: exactly one well-formed answer, tokens or a
 // non-empty abort message, and, when `expected` (the expansion run
-// directly) is given, text and edits that read back to exactly its trees.
+// directly) is given, records that read back to exactly its trees.
 inline std::string check_answer(const uint8_t* answer, size_t size,
                                 const InputFacts& facts, const Expansion* expected) {
   if (size == 0) return "empty answer";
@@ -496,18 +491,12 @@ inline std::string run_lexer(const uint8_t* data, size_t size) {
   }
   const platform::Lexed& out = lexed.value();
   std::string fault;
-  size_t depth_fault = 0;
-  std::vector<std::pair<const TokenStream*, size_t>> stack{{&out.tokens, 0}};
-  while (!stack.empty() && fault.empty()) {
-    auto& [current, index] = stack.back();
-    if (index == current->size()) {
-      stack.pop_back();
-      continue;
-    }
-    const TokenTree& tree = (*current)[index++];
+  bool too_deep = false;
+  walk(out.tokens, [&](const TokenTree& tree, size_t around) {
+    if (!fault.empty()) return;
     if (tree.span.id == 0 || tree.span.id >= out.spans.size()) {
       fault = "token span id out of the table";
-      break;
+      return;
     }
     const platform::SourceRange r = out.spans[tree.span.id];
     if (r.begin > r.end || r.end > size) fault = "span range outside the text";
@@ -516,12 +505,9 @@ inline std::string run_lexer(const uint8_t* data, size_t size) {
     if (tree.is_punct() && (tree.text.size() != 1 || !is_punct_char(tree.text[0]))) {
       fault = "bad punctuation token";
     }
-    if (tree.is_group()) {
-      stack.emplace_back(&tree.stream, 0);
-      if (stack.size() - 1 > platform::kMaxNesting) depth_fault = stack.size();
-    }
-  }
-  if (fault.empty() && depth_fault) fault = "lexer built groups deeper than the limit";
+    if (tree.is_group() && around + 1 > platform::kMaxNesting) too_deep = true;
+  });
+  if (fault.empty() && too_deep) fault = "lexer built groups deeper than the limit";
   return fault;
 }
 

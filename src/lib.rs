@@ -965,11 +965,16 @@ impl Frame {
         }
     }
 
-    fn push_stream(&mut self, stream: TokenStream) {
+    // The single trees gathered since the last part, as one part.
+    fn flush_trees(&mut self) {
         if !self.trees.is_empty() {
             let trees = TokenStream::from_iter(self.trees.drain(..));
             self.parts.push(trees);
         }
+    }
+
+    fn push_stream(&mut self, stream: TokenStream) {
+        self.flush_trees();
         self.parts.push(stream);
     }
 
@@ -979,10 +984,7 @@ impl Frame {
         if self.parts.is_empty() {
             return TokenStream::from_iter(self.trees);
         }
-        if !self.trees.is_empty() {
-            let trees = TokenStream::from_iter(self.trees.drain(..));
-            self.parts.push(trees);
-        }
+        self.flush_trees();
         if self.parts.len() == 1 {
             return self.parts.pop().expect("one part");
         }

@@ -15,8 +15,6 @@
 namespace platform::wire {
 namespace {
 
-static_assert(kMaxNesting == 256, "kNestingMessage names the limit");
-
 enum Tag : uint8_t { kIdent = 0, kPunct = 1, kLiteral = 2, kGroup = 3, kText = 4 };
 
 // The smallest encoded tree (a punct: tag, span, char, spacing). A count
@@ -40,10 +38,6 @@ bool valid_ident_text(std::string_view text) {
     if (!letter && !(digit && k > 0)) return false;
   }
   return !text.empty();
-}
-
-bool valid_punct_char(uint8_t c) {
-  return is_punct_char(static_cast<char>(c));
 }
 
 // The commonest literals the compiler hands over, told apart without the
@@ -466,40 +460,40 @@ uint32_t reset_spans(TokenStream& stream, Span span) {
   return deepest;
 }
 
-// The payload of an identifier, punctuation or literal record whose tag and
-// span have been read (the record began at `start`), appended to `out`.
-Status read_leaf(Reader& in, uint8_t tag, Span span, size_t start,
-                 TokenStream& out) {
+// The payloads of the leaf records, after their tag and span (the record
+// began at `start`); each appends its tree to `out`.
+Status read_ident(Reader& in, Span span, size_t start, TokenStream& out) {
+  uint8_t raw = 0;
   TokenTree tree;
+  tree.kind = TokenKind::Ident;
   tree.span = span;
-  switch (tag) {
-    case kIdent: {
-      uint8_t raw = 0;
-      tree.kind = TokenKind::Ident;
-      if (!in.u8(raw) || raw > 1) return malformed("bad raw flag", start);
-      if (!in.text(tree.text)) return malformed("truncated identifier", start);
-      if (!valid_ident_text(tree.text)) return malformed("bad identifier", start);
-      tree.raw = raw == 1;
-      break;
-    }
-    case kPunct: {
-      uint8_t ch = 0;
-      uint8_t spacing = 0;
-      if (!in.u8(ch) || !in.u8(spacing)) return malformed("truncated punctuation", start);
-      if (spacing > 1) return malformed("bad spacing", start);
-      if (!valid_punct_char(ch)) return malformed("bad punctuation character", start);
-      tree.kind = TokenKind::Punct;
-      tree.text.assign(1, static_cast<char>(ch));
-      tree.spacing = spacing == 1 ? Spacing::Joint : Spacing::Alone;
-      break;
-    }
-    default: {
-      tree.kind = TokenKind::Literal;
-      if (!in.text(tree.text)) return malformed("truncated literal", start);
-      if (!valid_literal_text(tree.text)) return malformed("bad literal", start);
-      break;
-    }
+  if (!in.u8(raw) || raw > 1) return malformed("bad raw flag", start);
+  if (!in.text(tree.text)) return malformed("truncated identifier", start);
+  if (!valid_ident_text(tree.text)) return malformed("bad identifier", start);
+  tree.raw = raw == 1;
+  out.push_back(std::move(tree));
+  return ok_status();
+}
+
+Status read_punct(Reader& in, Span span, size_t start, TokenStream& out) {
+  uint8_t ch = 0;
+  uint8_t spacing = 0;
+  if (!in.u8(ch) || !in.u8(spacing)) return malformed("truncated punctuation", start);
+  if (spacing > 1) return malformed("bad spacing", start);
+  if (!is_punct_char(static_cast<char>(ch))) {
+    return malformed("bad punctuation character", start);
   }
+  out.push_back(make_punct(static_cast<char>(ch),
+                           spacing == 1 ? Spacing::Joint : Spacing::Alone, span));
+  return ok_status();
+}
+
+Status read_literal(Reader& in, Span span, size_t start, TokenStream& out) {
+  TokenTree tree;
+  tree.kind = TokenKind::Literal;
+  tree.span = span;
+  if (!in.text(tree.text)) return malformed("truncated literal", start);
+  if (!valid_literal_text(tree.text)) return malformed("bad literal", start);
   out.push_back(std::move(tree));
   return ok_status();
 }
@@ -580,9 +574,13 @@ Result<TokenStream> decode(const uint8_t* data, size_t size) {
     Status read = ok_status();
     switch (tag) {
       case kIdent:
+        read = read_ident(in, span, start, frame.trees);
+        break;
       case kPunct:
+        read = read_punct(in, span, start, frame.trees);
+        break;
       case kLiteral:
-        read = read_leaf(in, tag, span, start, frame.trees);
+        read = read_literal(in, span, start, frame.trees);
         break;
       case kGroup:
         read = open_group(in, span, start, stack);
@@ -625,8 +623,8 @@ Result<Answer> decode_answer(const uint8_t* data, size_t size) {
   if (data[0] == 1) {
     Reader in(data + 1, size - 1);
     answer.aborted = true;
-    if (!in.text(answer.message)) return malformed("truncated abort message", 1);
-    if (in.left() != 0) return malformed("trailing bytes", 1 + in.position());
+    if (!in.text(answer.message)) return malformed("truncated abort message", 0);
+    if (in.left() != 0) return malformed("trailing bytes", in.position());
     return answer;
   }
   if (data[0] != 0) return malformed("unknown answer kind " + std::to_string(data[0]), 0);
