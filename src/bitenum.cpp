@@ -23,7 +23,7 @@ namespace {
 // A storage type's width: the N of an identifier `uN` written with decimal
 // digits (leading zeros allowed); none for any other identifier, a raw one
 // included, or a width that does not fit.
-std::optional<size_t> storage_width(const TokenTree& ident) {
+std::optional<size_t> width_of_name(const TokenTree& ident) {
   if (ident.raw || !ident.text.starts_with('u')) return std::nullopt;
   return platform::parse_decimal(std::string_view(ident.text).substr(1));
 }
@@ -166,7 +166,7 @@ Status Config::parse(const platform::Path& path, platform::ParseStream& in) {
     return platform::abort_error("bitenum: argument path without segments");
   }
   const TokenTree& last = path.segments.back().ident;
-  std::optional<size_t> width = storage_width(last);
+  std::optional<size_t> width = width_of_name(last);
   if (!width) {
     return platform::error_range(path.segments.front().ident.span, last.span,
                                  Error{.kind = ErrorKind::InvalidArgument}.fmt());

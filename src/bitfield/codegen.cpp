@@ -31,15 +31,7 @@ using platform::TokenStream;
 using platform::TokenTree;
 using platform::u128;
 
-TokenStream tokens_of(const TokenTree& tree) { return TokenStream{tree}; }
-
-// A braced `TokenStream{tree}` would copy the tree out of its initializer
-// list; a group holds a whole expression.
-TokenStream tokens_of(TokenTree&& tree) {
-  TokenStream out;
-  out.push_back(std::move(tree));
-  return out;
-}
+using platform::stream_of;
 
 TokenStream tokens_of(const std::vector<platform::Attribute>& attrs) {
   TokenStream out;
@@ -52,7 +44,7 @@ Result<TokenStream> or_of(std::vector<TokenStream>&& pieces) {
   platform::TokenWriter joined;
   joined.join(std::move(pieces), "|");
   ASSIGN_OR_RETURN(TokenStream inner, joined.take());
-  return tokens_of(platform::make_group(Delimiter::Parenthesis, std::move(inner)));
+  return stream_of(platform::make_group(Delimiter::Parenthesis, std::move(inner)));
 }
 
 // A reversed or empty range is 0 bits long.
@@ -110,7 +102,7 @@ Result<TokenStream> getter_packed(const FieldDefinition& field,
         "<< $pos)"_tmpl,
         {{"start", platform::usize_literal(range.start)},
          {"offset", offset},
-         {"one", tokens_of(one)},
+         {"one", stream_of(one)},
          {"len", platform::usize_literal(len)},
          {"pos", platform::usize_literal(pos)}});
   });
@@ -126,7 +118,7 @@ Result<TokenStream> extracted_bits(const TokenTree& one,
 
   if (field.type_bits == 0) {
     return platform::quote("(self.raw_value & ($one << ($start $offset))) != 0"_tmpl,
-                           {{"one", tokens_of(one)},
+                           {{"one", stream_of(one)},
                             {"start", platform::usize_literal(first.start)},
                             {"offset", offset}});
   }
@@ -170,7 +162,7 @@ Result<TokenStream> setter_mask(const TokenTree& one,
                                 const FieldDefinition& field) {
   return or_of_ranges(field, [&](const BitRange& range, size_t len, size_t) {
     return platform::quote("((($one << $len) - $one) << $start)"_tmpl,
-                           {{"one", tokens_of(one)},
+                           {{"one", stream_of(one)},
                             {"len", platform::usize_literal(len)},
                             {"start", platform::usize_literal(range.start)}});
   });
@@ -183,7 +175,7 @@ Result<TokenStream> setter_new_bits(const TokenTree& one,
     return platform::quote(
         "(((temp >> $pos) & (($one << $len) - $one)) << $start)"_tmpl,
         {{"pos", platform::usize_literal(pos)},
-         {"one", tokens_of(one)},
+         {"one", stream_of(one)},
          {"len", platform::usize_literal(len)},
          {"start", platform::usize_literal(range.start)}});
   });
@@ -221,7 +213,7 @@ Result<TokenStream> setter_new_raw_value(const TokenTree& one,
   const BitRange& first = field.bit_ranges.front();
   bool is_bool = field.int_width && *field.int_width == 0;
   bool single_range = is_bool || field.bit_ranges.size() == 1;
-  TokenStream one_tokens = tokens_of(one);
+  TokenStream one_tokens = stream_of(one);
   TokenStream start = platform::usize_literal(first.start);
   TokenStream len = platform::usize_literal(range_length(first));
 
@@ -336,7 +328,7 @@ Status append_setters(platform::TokenWriter& out, const FieldDefinition& field,
         "field_value: $ty) -> Self { ::core::assert!(index < $count); "
         "Self { raw_value: $new } }"_tmpl,
         {{"docs", docs},
-         {"with", tokens_of(with)},
+         {"with", stream_of(with)},
          {"ty", ty},
          {"count", count},
          {"new", new_raw_value}});
@@ -345,7 +337,7 @@ Status append_setters(platform::TokenWriter& out, const FieldDefinition& field,
         "field_value: $ty) { ::core::assert!(index < $count); "
         "self.raw_value = $new; }"_tmpl,
         {{"docs", docs},
-         {"set", tokens_of(set_name)},
+         {"set", stream_of(set_name)},
          {"ty", ty},
          {"count", count},
          {"new", new_raw_value}});
@@ -355,12 +347,12 @@ Status append_setters(platform::TokenWriter& out, const FieldDefinition& field,
       "$docs #[inline] pub const fn $with(&self, field_value: $ty) -> Self "
       "{ Self { raw_value: $new } }"_tmpl,
       {{"docs", docs},
-       {"with", tokens_of(with)},
+       {"with", stream_of(with)},
        {"ty", ty},
        {"new", new_raw_value}});
   // `{ self.raw_value = $new; }`, the value's last use moved in.
   out.quote("$docs #[inline] pub fn $set(&mut self, field_value: $ty)"_tmpl,
-            {{"docs", docs}, {"set", tokens_of(set_name)}, {"ty", ty}});
+            {{"docs", docs}, {"set", stream_of(set_name)}, {"ty", ty}});
   platform::TokenWriter set_body;
   set_body.quote("self.raw_value ="_tmpl).append(std::move(new_raw_value)).punct(";");
   ASSIGN_OR_RETURN(TokenStream set_tokens, set_body.take());
@@ -373,7 +365,7 @@ Result<TokenStream> field_accessors(const TokenTree& one,
                                     const platform::Type& internal_base_data_type,
                                     const FieldDefinition& field) {
   TokenStream docs = tokens_of(field.doc_attrs);
-  TokenStream name = tokens_of(field.name);
+  TokenStream name = stream_of(field.name);
   TokenStream count;
   if (field.array) count = platform::usize_literal(field.array->count);
   platform::TokenWriter out;
@@ -443,7 +435,7 @@ int count_ones(u128 value) {
 }
 
 Result<TokenStream> mask_literal(u128 mask) {
-  return tokens_of(platform::make_literal("0x" + platform::to_hex(mask)));
+  return stream_of(platform::make_literal("0x" + platform::to_hex(mask)));
 }
 
 Result<TokenStream> doc_attribute(std::string_view text) {
@@ -480,7 +472,7 @@ Result<std::optional<BuilderStep>> builder_step(const FieldDefinition& field) {
     update.ident("self").punct(".").literal("0");
     for (size_t i = 0; i < field.array->count; ++i) {
       update.quote(".$with($i, value[$i])"_tmpl,
-                   {{"with", tokens_of(step.with)},
+                   {{"with", stream_of(step.with)},
                     {"i", platform::usize_literal(i)}});
     }
     ASSIGN_OR_RETURN(
@@ -499,7 +491,7 @@ Result<std::optional<BuilderStep>> builder_step(const FieldDefinition& field) {
     }
     // `0.` is one float literal, as the host lexer reads `self.0.with_x`.
     update.ident("self").punct(".").literal("0.").append(step.with).group(
-        Delimiter::Parenthesis, tokens_of(platform::make_ident("value")));
+        Delimiter::Parenthesis, stream_of(platform::make_ident("value")));
     step.argument_type = field.write_type->tokens;
   }
   ASSIGN_OR_RETURN(step.update, update.take());
@@ -522,7 +514,7 @@ Result<TokenStream> builder_start(const BuilderNames& names, bool has_default,
   return platform::quote(
       "const ZERO: $base = $base::new(0); "
       "$builder($name::new_with_raw_value(ZERO))"_tmpl,
-      {{"base", tokens_of(base_data_type)},
+      {{"base", stream_of(base_data_type)},
        {"builder", names.builder},
        {"name", names.name}});
 }
@@ -561,8 +553,8 @@ Result<BuilderParts> make_builder(const TokenTree& struct_name, bool has_default
   // `text` holds the name without any `r#`, so a raw struct name such as
   // `r#Type` still gives the identifier `PartialType`.
   const BuilderNames names{
-      .builder = tokens_of(platform::make_ident("Partial" + struct_name.text)),
-      .name = tokens_of(struct_name)};
+      .builder = stream_of(platform::make_ident("Partial" + struct_name.text)),
+      .name = stream_of(struct_name)};
   const BuilderParts no_builder;
 
   u128 written = 0;
@@ -600,7 +592,7 @@ Result<BuilderParts> make_builder(const TokenTree& struct_name, bool has_default
             {{"builder", names.builder},
              {"previous", std::move(previous_mask)},
              {"docs", tokens_of(field.doc_attrs)},
-             {"with", tokens_of(step->with)},
+             {"with", stream_of(step->with)},
              {"arg", std::move(step->argument_type)},
              {"next", current_mask},
              {"update", std::move(step->update)}}));

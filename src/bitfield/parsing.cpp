@@ -319,14 +319,12 @@ Result<DeclaredType> read_declared_type(const platform::Field& field) {
 // arguments, not raw): exactly the types whose printed text is a bare
 // word, so `types::u8` and `r#u8` have none.
 std::optional<std::string_view> single_name(const platform::Type& type) {
-  const platform::Path& path = type.path;
   if (type.kind != platform::Type::Kind::Path || type.qself ||
-      path.leading_colon || path.segments.size() != 1) {
+      !bit_size::is_single_ident(type.path)) {
     return std::nullopt;
   }
-  const platform::PathSegment& segment = path.segments.front();
-  if (segment.arguments.kind != platform::PathArguments::Kind::None ||
-      !segment.ident.is_ident() || segment.ident.raw) {
+  const platform::PathSegment& segment = type.path.segments.front();
+  if (!segment.ident.is_ident() || segment.ident.raw) {
     return std::nullopt;
   }
   return segment.ident.text;

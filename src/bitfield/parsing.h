@@ -34,8 +34,7 @@ struct ArgumentParser {
     Stride, StrideAssign, StrideValue, Read, Write, ReadWrite,
   };
   Kind kind = Kind::Start;
-  // The payloads, named as the states' table of this machine writes them:
-  // `Number`(n) to `RangeOpen`(n) hold the first number of the argument (a
+  // The payloads: `Number`(n) to `RangeOpen`(n) hold the first number of the argument (a
   // bit, or a range's first bit), `BitRange`(n, m) the inclusive range
   // n..=m, `StrideValue`(n) the stride. Other states hold none.
   size_t n = 0;
