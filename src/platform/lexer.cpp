@@ -285,7 +285,7 @@ class Lexer {
       return quoted(begin, pos_ + 2, '"');
     }
     if (c == 'b' && next == '\'') return quoted(begin, pos_ + 2, '\'');
-    return ident_from(begin);
+    return ident();
   }
 
   void skip_digits(bool hex) {
@@ -328,9 +328,9 @@ class Lexer {
     return ok_status();
   }
 
-  // An identifier from `pos_`, a leading `r#` making it raw; its span
-  // starts at `span_begin`.
-  Status ident_from(size_t span_begin) {
+  // An identifier from `pos_`, a leading `r#` making it raw.
+  Status ident() {
+    const size_t begin = pos_;
     bool raw = false;
     if (at(pos_) == 'r' && at(pos_ + 1) == '#' &&
         is_ident_start(uat(pos_ + 2))) {
@@ -340,7 +340,7 @@ class Lexer {
     const size_t name = pos_;
     skip_ident_chars();
     TokenTree tree =
-        make_ident(text_.substr(name, pos_ - name), new_span(span_begin, pos_));
+        make_ident(text_.substr(name, pos_ - name), new_span(begin, pos_));
     tree.raw = raw;
     emit(std::move(tree));
     return ok_status();
@@ -362,7 +362,7 @@ class Lexer {
     // A lifetime arrives as a joint `'` and an identifier.
     emit(make_punct('\'', Spacing::Joint, new_span(begin, begin + 1)));
     ++pos_;
-    return ident_from(pos_);
+    return ident();
   }
 
   Status punct() {

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/lexical.h"
 #include "platform/syntax_internal.h"
 
 namespace platform {

@@ -24,7 +24,6 @@
 #include "platform/error.h"
 #include "platform/function_ref.h"
 #include "platform/int128.h"
-#include "platform/lexical.h"
 #include "platform/token_tree.h"
 
 namespace platform {
@@ -132,8 +131,8 @@ class Lookahead {
   void want(Wanted wanted);
 
   const ParseStream* in_;
-  // Lookaheads here offer at most four alternatives; the room is fixed so
-  // that peeking allocates nothing.
+  // Lookaheads here offer at most four alternatives (room for six); the
+  // room is fixed so that peeking allocates nothing.
   static constexpr size_t kMaxWanted = 6;
   Wanted wanted_[kMaxWanted];
   size_t count_ = 0;
@@ -156,7 +155,8 @@ struct ListShape {
 
 // Elements separated by `separator`, a trailing separator allowed, running
 // to the end of `in`; an empty stream is an empty list. After an element,
-// anything but the separator or the end is "expected `,`".
+// anything but the separator or the end is "expected" the separator
+// ("expected `,`" for a comma list).
 Result<ListShape> parse_terminated(ParseStream& in, char separator,
                                    FunctionRef<Status(ParseStream&)> element);
 // The contents of `group`, a tree of `outer`, as a list read by
@@ -343,7 +343,6 @@ Result<Path> parse_path(ParseStream& in);
 Result<Path> parse_mod_style_path(ParseStream& in);
 Result<Type> parse_type(ParseStream& in);
 Result<Expr> parse_expr(ParseStream& in);
-Result<Generics> parse_generics(ParseStream& in);
 Result<Item> parse_item(ParseStream& in);
 
 // Whole-input forms: the parse must consume every tree.

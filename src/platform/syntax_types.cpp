@@ -629,13 +629,6 @@ Result<TokenStream> syntax_internal::parse_generic_params_tokens(
   return in.since(start);
 }
 
-Result<Generics> parse_generics(ParseStream& in) {
-  Generics generics;
-  ASSIGN_OR_RETURN(generics.params, parse_generic_params_tokens(in));
-  ASSIGN_OR_RETURN(generics.where_clause, parse_where_tokens(in));
-  return generics;
-}
-
 Result<Type> parse_type(const TokenStream& tokens) {
   ParseStream in(tokens);
   ASSIGN_OR_RETURN(Type ty, parse_type(in));
