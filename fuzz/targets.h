@@ -276,6 +276,7 @@ inline void add_facts(InputFacts& facts, const TokenStream& stream) {
         facts.puncts.push_back(tree.punct_char());
         break;
       case TokenKind::Group:
+      case TokenKind::Text:  // never in input
         break;
     }
     if (facts.utf8 && !valid_utf8(tree.text)) facts.utf8 = false;
@@ -378,6 +379,9 @@ inline std::string check_tokens(const TokenStream& tokens,
         break;
       case TokenKind::Group:
         break;
+      case TokenKind::Text:
+        fault = "a text tree read back from the answer";
+        break;
     }
   });
   if (!fault.empty()) return fault;
@@ -424,16 +428,19 @@ inline size_t nesting_depth(const TokenStream& stream) {
 
 // Checks the C ABI's answer: exactly one well-formed answer, tokens or a
 // non-empty abort message, and, when `expected` (the expansion run
-// directly) is given, records that read back to exactly its trees.
+// directly) is given, records that read back to exactly the trees its
+// output stands for (text trees lexed back).
 inline std::string check_answer(const uint8_t* answer, size_t size,
                                 const InputFacts& facts, const Expansion* expected) {
   if (size == 0) return "empty answer";
+  const TokenStream expected_trees =
+      expected != nullptr ? platform::materialize(expected->tokens) : TokenStream{};
   platform::Result<platform::wire::Answer> back = platform::wire::decode_answer(answer, size);
   if (!back.ok()) {
     // Our lexer reads back no deeper than the limit; the compiler's
     // parser has none.
     if (expected != nullptr && !expected->aborted &&
-        nesting_depth(expected->tokens) > platform::kMaxNesting) {
+        nesting_depth(expected_trees) > platform::kMaxNesting) {
       return "";
     }
     return "answer does not decode: " + back.error().message;
@@ -450,7 +457,7 @@ inline std::string check_answer(const uint8_t* answer, size_t size,
     }
     return "";
   }
-  if (expected != nullptr && !same_trees(back->tokens, expected->tokens)) {
+  if (expected != nullptr && !same_trees(back->tokens, expected_trees)) {
     return "answer reads back as other trees than the expansion made";
   }
   return check_tokens(back->tokens, facts);

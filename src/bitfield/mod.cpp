@@ -101,6 +101,7 @@ Result<std::optional<TokenTree>> read_arguments(const TokenStream& args) {
     const TokenTree& tree = args[i];
     switch (tree.kind) {
       case platform::TokenKind::Group:
+      case platform::TokenKind::Text:  // only in generated code
         return platform::abort_error("bitfield!: Unexpected token " +
                                      platform::to_string(tree) +
                                      std::string(kValidSyntaxExample));

@@ -541,7 +541,8 @@ Result<AccessorTypes> option_accessor_types(
                    platform::quote("::core::result::Result<$inner, $raw>"_tmpl,
                                    {{"inner", inner.tokens},
                                     {"raw", raw_type_tokens}}));
-  Result<platform::Type> result_type = platform::parse_type(result_tokens);
+  Result<platform::Type> result_type =
+      platform::parse_type(platform::materialize(std::move(result_tokens)));
   if (!result_type.ok()) {
     return platform::abort_error("bitfield!: Error creating type from Result<,>");
   }
@@ -673,7 +674,8 @@ Status ArgumentParser::parse_argument_tokens(const TokenStream& tokens,
           ASSIGN_OR_RETURN(state, take_punct(state, tree));
         }
         break;
-      case platform::TokenKind::Literal: {
+      case platform::TokenKind::Literal:
+      case platform::TokenKind::Text: {  // only in generated code
         ASSIGN_OR_RETURN(state, take_literal(state, tree));
         break;
       }

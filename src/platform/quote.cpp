@@ -1,12 +1,14 @@
 #include "platform/quote.h"
 
 #include <algorithm>
+#include <cassert>
 #include <iterator>
 #include <string>
 #include <utility>
 
 #include "platform/lexer.h"
 #include "platform/lexical.h"
+#include "platform/wire.h"
 
 namespace platform {
 
@@ -63,7 +65,9 @@ void reserve_more(TokenStream& out, size_t more) {
 
 // ---------------------------------------------------------------- reading
 
-Template::Template(std::string_view text) : Template(text, /*borrow=*/false) {}
+Template::Template(std::string_view text) : Template(text, /*borrow=*/false) {
+  if (!fault_) prepare_runs(0, pieces_.size(), top_trees_);
+}
 
 Template::Template(std::string_view text, bool borrow) {
   pieces_.reserve(text.size() / 3 + 4);
@@ -204,6 +208,8 @@ Status Template::read_lexed(const TokenStream& lexed) {
         piece.kind = Piece::Kind::Literal;
         add(piece, tree.text);
         break;
+      case TokenKind::Text:
+        return abort_error("quote: the lexer gave a text tree");
       case TokenKind::Group:
         piece.kind = Piece::Kind::Open;
         piece.delimiter = tree.delimiter;
@@ -256,6 +262,57 @@ void Template::finish() {
   }
 }
 
+// ---------------------------------------------------------------- prepared text
+
+void Template::prepare_runs(size_t begin, size_t end, uint32_t& trees) {
+  size_t run = begin;        // where the current stretch starts
+  uint32_t elements = 0;     // its trees at this level
+  size_t i = begin;
+  while (i < end) {
+    Piece& piece = pieces_[i];
+    const bool group = piece.kind == Piece::Kind::Open;
+    const size_t next = group ? piece.close + 1 : i + 1;
+    const bool hole_free =
+        piece.kind != Piece::Kind::Hole &&
+        (!group || std::none_of(pieces_.begin() + static_cast<std::ptrdiff_t>(i),
+                                pieces_.begin() + static_cast<std::ptrdiff_t>(next),
+                                [](const Piece& p) { return p.kind == Piece::Kind::Hole; }));
+    if (hole_free) {
+      ++elements;
+    } else {
+      prepare_run(run, i, elements, trees);
+      if (group) prepare_runs(i + 1, piece.close, piece.trees);
+      run = next;
+      elements = 0;
+    }
+    i = next;
+  }
+  prepare_run(run, end, elements, trees);
+}
+
+void Template::prepare_run(size_t begin, size_t end, uint32_t elements, uint32_t& trees) {
+  if (elements == 0) return;
+  if (elements == 1 && pieces_[begin].kind != Piece::Kind::Open) return;
+  TokenStream built;
+  size_t i = begin;
+  build(i, end, nullptr, built);
+  // A stretch ends at a hole, a closing delimiter or the end of the
+  // template, each of which ends an operator: nothing joint is left
+  // dangling for the text that comes next to join with.
+  assert(!(built.back().is_punct() && built.back().spacing == Spacing::Joint));
+  std::optional<std::string> text = wire::call_site_text(built);
+  if (!text) return;
+  // Kept only if it lexes back to exactly these trees.
+  Result<TokenStream> lexed = lex_call_site(*text);
+  if (!lexed.ok() || wire::encode_stream(*lexed) != wire::encode_stream(built)) return;
+  Piece& first = pieces_[begin];
+  first.run_end = static_cast<uint32_t>(end);
+  first.run_begin = static_cast<uint32_t>(prepared_.size());
+  first.run_size = static_cast<uint32_t>(text->size());
+  prepared_ += *text;
+  trees -= elements - 1;
+}
+
 // ---------------------------------------------------------------- expansion
 
 // The trees the pieces directly inside [begin, end) expand to.
@@ -279,7 +336,15 @@ size_t Template::trees_in(size_t begin, size_t end, uint32_t trees, uint32_t hol
 void Template::build(size_t& i, size_t end, const Binding* const* bound,
                      TokenStream& out) const {
   while (i < end) {
-    const Piece& piece = pieces_[i++];
+    const Piece& piece = pieces_[i];
+    if (piece.run_end != 0) {
+      TokenTree& text = out.emplace_back();
+      text.kind = TokenKind::Text;
+      text.text.assign(prepared_, piece.run_begin, piece.run_size);
+      i = piece.run_end;
+      continue;
+    }
+    ++i;
     switch (piece.kind) {
       case Piece::Kind::Close:
         break;

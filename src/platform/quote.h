@@ -10,6 +10,14 @@
 // before a hole is alone (the hole ends the operator). A fixed template is
 // written `"…"_tmpl`, which reads it at its first use only; `quote` on a
 // plain string (a text built at run time) reads it for that one call.
+//
+// A fixed template also prepares, once, the text of each longest stretch
+// of pieces at one level that holds no hole (groups without holes
+// included), printed as the answer encoder prints call-site trees: its
+// expansion gives one text tree (token_tree.h) for such a stretch, which
+// the encoder copies into the answer as it is. A stretch of one token
+// other than a group stays that token, and so does a stretch whose text
+// would not lex back to the same trees.
 // Expanding fills each `$name` with the bound stream, whose tokens keep
 // their own spans: a stream bound as an rvalue and used once is moved in,
 // any other copied (bind a moved stream under one name only).
@@ -76,6 +84,11 @@ class Template {
     uint32_t holes = 0;  // Open: holes directly inside
     uint32_t close = 0;  // Open: index of its Close
     uint32_t index = 0;  // Hole: which hole of the template it is
+    // The first piece of a prepared stretch: the index after its last
+    // piece (0 for any other piece) and its text in `prepared_`.
+    uint32_t run_end = 0;
+    uint32_t run_begin = 0;
+    uint32_t run_size = 0;
   };
 
  private:
@@ -96,6 +109,11 @@ class Template {
   void add_plain(Piece piece, size_t begin, size_t end);
   // Counts, close indices and the spacing before holes.
   void finish();
+  // The text of each hole-free stretch among the pieces [begin, end) of
+  // one level, and in the groups with holes there; `trees` is that level's
+  // count of trees, a stretch counting as one.
+  void prepare_runs(size_t begin, size_t end, uint32_t& trees);
+  void prepare_run(size_t begin, size_t end, uint32_t elements, uint32_t& trees);
 
   std::string_view text_of(const Piece& piece) const {
     return spellings_.substr(piece.text_begin, piece.text_size);
@@ -109,6 +127,7 @@ class Template {
   // otherwise the spellings the lexer gave, one after another in `owned_`.
   std::string owned_;
   std::string_view spellings_;
+  std::string prepared_;  // the texts of the prepared stretches
   std::vector<Piece> pieces_;
   uint32_t top_trees_ = 0;  // trees at the top level, holes not counted
   uint32_t top_holes_ = 0;

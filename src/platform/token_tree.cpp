@@ -4,6 +4,7 @@
 #include <iterator>
 #include <utility>
 
+#include "platform/lexer.h"
 #include "platform/lexical.h"
 
 namespace platform {
@@ -70,6 +71,40 @@ void append(TokenStream& out, TokenStream&& more) {
   out.insert(out.end(), std::make_move_iterator(more.begin()),
              std::make_move_iterator(more.end()));
   more.clear();
+}
+
+bool has_text(const TokenStream& stream) {
+  for (const TokenTree& tree : stream) {
+    if (tree.is_text() || (tree.is_group() && has_text(tree.stream))) return true;
+  }
+  return false;
+}
+
+TokenStream materialize(TokenStream&& stream) {
+  if (!has_text(stream)) return std::move(stream);
+  TokenStream out;
+  out.reserve(stream.size());
+  for (TokenTree& tree : stream) {
+    if (tree.is_group()) {
+      tree.stream = materialize(std::move(tree.stream));
+    } else if (tree.is_text()) {
+      // Templates only make text trees of text that lexes back to the
+      // trees it stands for, so this does not fail; if it ever did, the
+      // tree would stay as it is rather than vanish.
+      Result<TokenStream> lexed = lex_call_site(tree.text);
+      if (lexed.ok()) {
+        append(out, std::move(lexed).value());
+        continue;
+      }
+    }
+    out.push_back(std::move(tree));
+  }
+  return out;
+}
+
+TokenStream materialize(const TokenStream& stream) {
+  if (!has_text(stream)) return stream;
+  return materialize(TokenStream(stream));
 }
 
 Span first_span(const TokenStream& stream) {
@@ -380,6 +415,9 @@ bool print_single(const TokenTree& tree, std::string& out) {
 
 std::string to_string(const TokenTree& tree) {
   std::string out;
+  if (tree.is_text() || (tree.is_group() && has_text(tree.stream))) {
+    return to_string(materialize(stream_of(tree)));
+  }
   if (print_single(tree, out)) return out;
   if (tree.is_group() && tree.delimiter == Delimiter::None) {
     print_stream(tree.stream, out);
@@ -391,6 +429,7 @@ std::string to_string(const TokenTree& tree) {
 
 std::string to_string(const TokenStream& stream) {
   std::string out;
+  if (has_text(stream)) return to_string(materialize(stream));
   if (stream.size() == 1 && print_single(stream.front(), out)) return out;
   print_stream(stream, out);
   return out;

@@ -9,6 +9,12 @@
 // Nesting is bounded: every producer of trees from outside input (the wire
 // decoder, the lexer) refuses input nested deeper than `kMaxNesting`, so
 // recursion over a tree (printing, copying, destruction) stays shallow.
+//
+// One more kind exists only in what templates expand to: a text tree holds
+// call-site source text and stands for the trees that text lexes to (see
+// quote.h). The answer encoder copies that text as it is; everything else
+// that looks at trees first turns such trees back into the ordinary ones
+// with `materialize`.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +34,7 @@ inline constexpr Span call_site{0};
 // Deepest group nesting accepted from outside input.
 inline constexpr uint32_t kMaxNesting = 256;
 
-enum class TokenKind : uint8_t { Ident, Punct, Literal, Group };
+enum class TokenKind : uint8_t { Ident, Punct, Literal, Group, Text };
 enum class Spacing : uint8_t { Alone, Joint };
 // `None` is the invisible delimiter that macro_rules uses for `$x:ty` etc.
 enum class Delimiter : uint8_t { Parenthesis, Brace, Bracket, None };
@@ -77,7 +83,8 @@ struct TokenTree {
   Delimiter delimiter = Delimiter::Parenthesis;
   Span span = call_site;
   // Ident: the name without any `r#`; Literal: the text exactly as written
-  // (suffix included); Punct: the one character.
+  // (suffix included); Punct: the one character; Text: the source text,
+  // every tree of it at the call site.
   std::string text;
   // Group only.
   TokenStream stream;
@@ -86,6 +93,7 @@ struct TokenTree {
   bool is_punct() const { return kind == TokenKind::Punct; }
   bool is_literal() const { return kind == TokenKind::Literal; }
   bool is_group() const { return kind == TokenKind::Group; }
+  bool is_text() const { return kind == TokenKind::Text; }
   // A non-raw identifier spelled `word`.
   bool is_ident(std::string_view word) const {
     return kind == TokenKind::Ident && !raw && text == word;
@@ -112,6 +120,13 @@ TokenStream stream_of(TokenTree tree);
 void append(TokenStream& out, const TokenStream& more);
 void append(TokenStream& out, TokenStream&& more);
 
+// Whether a text tree occurs in `stream`, at any depth.
+bool has_text(const TokenStream& stream);
+// `stream` with every text tree, at any depth, replaced by the trees its
+// text lexes to (all at the call site): the ordinary trees it stands for.
+TokenStream materialize(const TokenStream& stream);
+TokenStream materialize(TokenStream&& stream);
+
 // Printing in compact source form, as messages and docs show tokens:
 // `(1)`, `[[u8; 2]; 3]`, `Option<Mode, u8>`, `u32::MAX`, `&'a mut T`,
 // `0x1F`, `r#type`. An invisible group prints its contents only.
@@ -126,7 +141,7 @@ std::string escape_debug(std::string_view text,
                          bool escape_single_quote = false);
 
 // First and last span of a stream (call site when empty); for a group as
-// the last tree, its own span.
+// the last tree, its own span; a text tree's are the call site.
 Span first_span(const TokenStream& stream);
 Span last_span(const TokenStream& stream);
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -197,6 +198,13 @@ void put_tree_header(Bytes& out, const TokenTree& tree) {
       out.u8(static_cast<uint8_t>(tree.delimiter));
       out.u32(static_cast<uint32_t>(tree.stream.size()));
       break;
+    case TokenKind::Text:
+      // A record of its own; the answer encoder merges these into runs,
+      // and `encode_stream` writes the trees instead.
+      out.u8(kText);
+      out.u32(call_site.id);
+      put_text(out, tree.text);
+      break;
   }
 }
 
@@ -291,8 +299,9 @@ bool mark(const TokenStream& stream, std::vector<GroupMark>& marks) {
   size_t i = 0;
   while (i < stream.size()) {
     const TokenTree& tree = stream[i];
-    if (tree.is_ident() || tree.is_literal()) {
-      // Most trees; an identifier only starts a unit as its own.
+    if (tree.is_ident() || tree.is_literal() || tree.is_text()) {
+      // Most trees; an identifier only starts a unit as its own, and a
+      // text tree is call-site text already.
       all = all && tree.span == call_site && !is_negative_literal(tree);
       ++i;
       continue;
@@ -314,6 +323,91 @@ bool mark(const TokenStream& stream, std::vector<GroupMark>& marks) {
   return all;
 }
 
+// What one end of a tree shows its neighbour, as far as spaces go. A text
+// tree is seen through the character at that end of its text, which does
+// not always tell which tree is there: such an end is taken for the tree
+// that needs the most spaces, and an end not understood gets a space
+// whatever is next to it.
+struct Edge {
+  enum class Kind : uint8_t { Word, Punct, Group, Unknown };
+  Kind kind = Kind::Unknown;
+  // Word: certainly an identifier (else it may be a literal).
+  bool ident_only = false;
+  // Punct: the character; Word: a literal's last character (`1.`).
+  char ch = '\0';
+  // Punct: not joint to what follows.
+  bool alone = true;
+};
+
+Edge tree_edge(const TokenTree& tree) {
+  switch (tree.kind) {
+    case TokenKind::Ident:
+      return Edge{.kind = Edge::Kind::Word, .ident_only = true};
+    case TokenKind::Literal:
+      return Edge{.kind = Edge::Kind::Word, .ch = tree.text.empty() ? '\0' : tree.text.back()};
+    case TokenKind::Punct:
+      return Edge{.kind = Edge::Kind::Punct,
+                  .ch = tree.punct_char(),
+                  .alone = tree.spacing == Spacing::Alone};
+    case TokenKind::Group:
+      return Edge{.kind = Edge::Kind::Group};
+    case TokenKind::Text:
+      break;
+  }
+  return Edge{};
+}
+
+// The start of a text: a word (an identifier or a literal, prefixed ones
+// included), a quote (a lifetime or a character), a group or punctuation.
+Edge text_start(std::string_view text) {
+  const unsigned char c = text.empty() ? 0 : static_cast<unsigned char>(text.front());
+  if (c == '(' || c == '[' || c == '{') return Edge{.kind = Edge::Kind::Group};
+  if (is_ident_continue_char(static_cast<char>(c)) || c == '"') {
+    return Edge{.kind = Edge::Kind::Word};
+  }
+  if (is_punct_char(static_cast<char>(c))) {
+    return Edge{.kind = Edge::Kind::Punct, .ch = static_cast<char>(c)};
+  }
+  return Edge{};
+}
+
+// The end of a text: a closing delimiter ends a group, a word character an
+// identifier or a literal, a quote a literal; `#` may end a raw string or
+// be punctuation, `.` a float or punctuation. Punctuation at the end of a
+// text is alone: templates check that where they prepare the text.
+Edge text_end(std::string_view text) {
+  const unsigned char c = text.empty() ? 0 : static_cast<unsigned char>(text.back());
+  if (c == ')' || c == ']' || c == '}') return Edge{.kind = Edge::Kind::Group};
+  if (is_ident_continue_char(static_cast<char>(c)) || c == '"' || c == '\'') {
+    return Edge{.kind = Edge::Kind::Word};
+  }
+  if (c == '#' || c == '.' || !is_punct_char(static_cast<char>(c))) return Edge{};
+  return Edge{.kind = Edge::Kind::Punct, .ch = static_cast<char>(c)};
+}
+
+// `needs_space` where a text tree is on either side, judged from edges:
+// the same rules, taken for the most spaces where an edge is uncertain.
+bool text_boundary_needs_space(const TokenTree& tree, const TokenTree& next) {
+  const Edge a = tree.is_text() ? text_end(tree.text) : tree_edge(tree);
+  const Edge b = next.is_text() ? text_start(next.text) : tree_edge(next);
+  if (a.kind == Edge::Kind::Unknown || b.kind == Edge::Kind::Unknown) return true;
+  switch (a.kind) {
+    case Edge::Kind::Group:
+      return false;
+    case Edge::Kind::Punct:
+      return a.alone && (b.kind == Edge::Kind::Punct ||
+                         (a.ch == '#' && b.kind == Edge::Kind::Word && !b.ident_only));
+    case Edge::Kind::Word:
+      if (b.kind == Edge::Kind::Word) return true;
+      if (b.kind == Edge::Kind::Group) return !a.ident_only && a.ch == '.';
+      if (b.ch == '\'' || b.ch == '#') return true;
+      return !a.ident_only && (b.ch == '.' || b.ch == '+' || b.ch == '-');
+    case Edge::Kind::Unknown:
+      break;
+  }
+  return true;
+}
+
 // Whether the text of `tree` needs a space before that of `next`, the
 // tree after it in the same stream (null at the end), to lex back as the
 // same two trees. Words must not run together (`0. with_x` stays a float
@@ -321,9 +415,11 @@ bool mark(const TokenStream& stream, std::vector<GroupMark>& marks) {
 // an alone character must not touch another, a number no `.` or sign (a
 // float) and an identifier no `#` (`r#`, and every other prefix is
 // reserved); a quote starts a lifetime or a character. Spaces cost the
-// compiler a token of its lexer each.
+// compiler a token of its lexer each. Next to a text tree, the edges
+// decide.
 bool needs_space(const TokenTree& tree, const TokenTree* next) {
   if (next == nullptr) return false;
+  if (tree.is_text() || next->is_text()) return text_boundary_needs_space(tree, *next);
   const bool next_word = next->is_ident() || next->is_literal();
   switch (tree.kind) {
     case TokenKind::Punct:
@@ -339,6 +435,8 @@ bool needs_space(const TokenTree& tree, const TokenTree* next) {
       if (next->is_group()) return !tree.text.empty() && tree.text.back() == '.';
       return next->is_punct('.') || next->is_punct('+') || next->is_punct('-') ||
              next->is_punct('\'');
+    case TokenKind::Text:
+      break;
   }
   return true;
 }
@@ -356,6 +454,9 @@ void print_text(const TokenTree& tree, const TokenTree* next, Bytes& out) {
       break;
     case TokenKind::Punct:
       out.u8(static_cast<uint8_t>(tree.punct_char()));
+      break;
+    case TokenKind::Text:
+      out.bytes(tree.text);
       break;
     case TokenKind::Group: {
       const char open = tree.delimiter == Delimiter::Brace     ? '{'
@@ -598,6 +699,7 @@ Result<TokenStream> decode(const uint8_t* data, size_t size) {
 }
 
 std::vector<uint8_t> encode_stream(const TokenStream& stream) {
+  if (has_text(stream)) return encode_stream(materialize(stream));
   Bytes out(1024);
   put_stream(out, stream);
   return out.take();
@@ -608,6 +710,17 @@ std::vector<uint8_t> encode_answer(const TokenStream& tokens) {
   out.u8(0);
   put_answer_stream(out, tokens);
   return out.take();
+}
+
+std::optional<std::string> call_site_text(const TokenStream& trees) {
+  std::vector<GroupMark> marks;
+  if (!mark(trees, marks)) return std::nullopt;
+  Bytes out(256);
+  for (size_t k = 0; k < trees.size(); ++k) {
+    print_text(trees[k], k + 1 < trees.size() ? &trees[k + 1] : nullptr, out);
+  }
+  const std::vector<uint8_t> bytes = out.take();
+  return std::string(bytes.begin(), bytes.end());
 }
 
 std::vector<uint8_t> encode_abort(std::string_view message) {

@@ -18,7 +18,10 @@
 // it holds. Only the answer uses text: each maximal run of consecutive
 // trees that carry the call-site span throughout (a group only with all
 // of its contents, and never an invisible group) goes as one record that
-// the bridge turns into tokens with one parse. The text lexes back to
+// the bridge turns into tokens with one parse. A text tree (what prepared
+// templates expand to, token_tree.h) is such a tree already: its text is
+// copied in, with a space against its neighbours wherever the characters
+// at its ends leave one in doubt. The text lexes back to
 // exactly those trees, spacing included, and has a space only where two
 // tokens would lex as others without one; trees that cannot be written so
 // (a joint punctuation before anything but punctuation, `/` joint before
@@ -40,6 +43,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,11 +58,17 @@ namespace platform::wire {
 // group's span with `kNestingMessage` (platform/lexical.h).
 Result<TokenStream> decode(const uint8_t* data, size_t size);
 
-// One stream in the format above (what `decode` reads back).
+// One stream in the format above (what `decode` reads back); text trees
+// go as the trees they stand for.
 std::vector<uint8_t> encode_stream(const TokenStream& stream);
 
 // The answer carrying `tokens`, with text runs.
 std::vector<uint8_t> encode_answer(const TokenStream& tokens);
+
+// The text that trees at the call site go as in an answer's text record,
+// as `encode_answer` prints them; none when some tree cannot go as text.
+// Templates prepare their hole-free stretches with it.
+std::optional<std::string> call_site_text(const TokenStream& trees);
 
 // The answer that aborts the expansion with `message`.
 std::vector<uint8_t> encode_abort(std::string_view message);

@@ -93,7 +93,8 @@ platform::Result<bitfield::codegen::BuilderParts> builder_of(
 // ---------------------------------------------------------------- accessors
 
 // The names after `fn` in a stream, in order.
-std::vector<std::string> method_names(const TokenStream& stream) {
+std::vector<std::string> method_names(const TokenStream& output) {
+  const TokenStream stream = platform::materialize(output);
   std::vector<std::string> names;
   for (size_t i = 0; i + 1 < stream.size(); ++i) {
     if (stream[i].is_ident("fn")) names.push_back(stream[i + 1].text);

@@ -67,8 +67,9 @@ TEST(QuoteTest, PreparedTemplateExpandsEachCall) {
     ASSERT_EQ(body.size(), 3u);
     EXPECT_EQ(&body.front(), body_tree);
     EXPECT_EQ(body.front().text, "self");
-    EXPECT_EQ(out->at(5).span.id, 60u);
-    EXPECT_EQ(out->back().stream.at(0).stream.at(2).span.id, 70u);
+    const TokenStream trees = platform::materialize(*out);
+    EXPECT_EQ(trees.at(5).span.id, 60u);
+    EXPECT_EQ(trees.back().stream.at(0).stream.at(2).span.id, 70u);
   }
   // The same text quoted directly gives the same trees.
   platform::Result<TokenStream> direct = platform::quote(
@@ -97,6 +98,55 @@ TEST(QuoteTest, PreparedTemplateExpandsEachCall) {
 
 // `"…"_tmpl` reads each distinct text once: every use of the same text is
 // the same template, whichever reader it takes.
+// A prepared template gives one text tree per stretch without holes, its
+// text as the answer encoder prints those trees; one token on its own
+// stays that token, and a template read for one call makes no text.
+TEST(QuoteTest, PreparedStretchesBecomeTextTrees) {
+  const platform::Template getter("pub fn $name(&self) -> u8 { self.0 }");
+  platform::Result<TokenStream> out =
+      platform::quote(getter, {{"name", user_tokens("field", 8)}});
+  ASSERT_TRUE(out.ok()) << out.error().message;
+  ASSERT_EQ(out->size(), 3u);
+  EXPECT_TRUE((*out)[0].is_text());
+  EXPECT_EQ((*out)[0].text, "pub fn");
+  EXPECT_EQ((*out)[1].span.id, 8u);
+  EXPECT_TRUE((*out)[2].is_text());
+  EXPECT_EQ((*out)[2].text, "(&self)->u8{self.0}");
+  EXPECT_TRUE(tokens_equal(*out, "pub fn field(&self) -> u8 { self.0 }"));
+
+  // Stretches end at holes and at groups that hold one, inside which
+  // they are prepared too; a lone token stays what it is.
+  const platform::Template call("f($x, 1 + 2) + $x::y");
+  out = platform::quote(call, {{"x", user_tokens("v", 3)}});
+  ASSERT_TRUE(out.ok()) << out.error().message;
+  ASSERT_EQ(out->size(), 5u);
+  EXPECT_TRUE((*out)[0].is_ident("f"));
+  const TokenTree& args = (*out)[1];
+  ASSERT_TRUE(args.is_group());
+  ASSERT_EQ(args.stream.size(), 2u);
+  EXPECT_EQ(args.stream[0].span.id, 3u);
+  EXPECT_TRUE(args.stream[1].is_text());
+  EXPECT_EQ(args.stream[1].text, ",1 +2");
+  EXPECT_TRUE((*out)[2].is_punct('+'));
+  EXPECT_TRUE((*out)[4].is_text());
+  EXPECT_EQ((*out)[4].text, "::y");
+  // A hole ends the operator before it, also inside a text tree's text.
+  const platform::Template path("::core::$x");
+  out = platform::quote(path, {{"x", user_tokens("v", 3)}});
+  ASSERT_TRUE(out.ok()) << out.error().message;
+  const TokenStream trees = platform::materialize(*out);
+  ASSERT_EQ(trees.size(), 6u);
+  EXPECT_EQ(trees[3].spacing, Spacing::Joint);
+  EXPECT_EQ(trees[4].spacing, Spacing::Alone);
+
+  platform::Result<TokenStream> once =
+      platform::quote("pub fn $name(&self) -> u8 { self.0 }", {{"name", user_tokens("f", 1)}});
+  ASSERT_TRUE(once.ok()) << once.error().message;
+  EXPECT_FALSE(platform::has_text(*once));
+  EXPECT_EQ(platform::to_string(*once), platform::to_string(*out = *platform::quote(
+                                            getter, {{"name", user_tokens("f", 1)}})));
+}
+
 TEST(QuoteTest, TemplateLiteralsAreReadOnce) {
   using namespace platform::literals;
   const platform::Template* first = nullptr;

@@ -42,6 +42,7 @@ std::string_view kind_name(TokenKind kind) {
     case TokenKind::Punct: return "punctuation";
     case TokenKind::Literal: return "literal";
     case TokenKind::Group: return "group";
+    case TokenKind::Text: return "text";
   }
   return "?";
 }
@@ -188,8 +189,9 @@ Expanded expand_text(MacroKind kind, std::string_view args,
                      std::string_view item, SourceText* source_out) {
   SourceText source = make_source(args, item);
   ::Expansion expansion = ::expand(kind, source.args, source.item);
+  // The tests look at the trees the output stands for.
   Expanded out{expansion.aborted, std::move(expansion.message),
-               std::move(expansion.tokens)};
+               platform::materialize(std::move(expansion.tokens))};
   if (source_out != nullptr) *source_out = std::move(source);
   return out;
 }
@@ -205,8 +207,8 @@ std::optional<FoundError> find_compile_error(const TokenStream& tokens,
 ::testing::AssertionResult tokens_equal(const TokenStream& actual,
                                         std::string_view expected_source) {
   const TokenStream expected = lex_or_die(expected_source);
-  std::optional<std::string> difference =
-      first_difference(actual, expected, "", CompareSpacing::No);
+  std::optional<std::string> difference = first_difference(
+      platform::materialize(actual), expected, "", CompareSpacing::No);
   if (!difference) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure()
          << "token streams differ at " << *difference
@@ -322,7 +324,8 @@ std::string tree_text(const TokenTree& tree) {
   switch (tree.kind) {
     case TokenKind::Ident: return (tree.raw ? "r#" : "") + tree.text;
     case TokenKind::Punct:
-    case TokenKind::Literal: return tree.text;
+    case TokenKind::Literal:
+    case TokenKind::Text: return tree.text;
     case TokenKind::Group: break;
   }
   return "";
@@ -703,7 +706,7 @@ TokenStream with_source_spacing(TokenStream tokens) {
 
 std::string pretty_print(const TokenStream& tokens) {
   PrettyPrinter printer;
-  printer.lines(tokens);
+  printer.lines(platform::materialize(tokens));
   return printer.take();
 }
 
@@ -715,7 +718,8 @@ std::string pretty_print(const TokenStream& tokens) {
            << "printed text does not lex: " << lexed.error().message;
   }
   std::optional<std::string> difference = first_difference(
-      lexed->tokens, with_source_spacing(tokens), "", CompareSpacing::Yes);
+      lexed->tokens, with_source_spacing(platform::materialize(tokens)), "",
+      CompareSpacing::Yes);
   if (!difference) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure()
          << "printed text lexes back to other tokens at " << *difference;

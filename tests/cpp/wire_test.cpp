@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/lexer.h"
+#include "platform/quote.h"
 #include "platform/token_tree.h"
 
 #include "ffi.h"
@@ -23,6 +24,7 @@ using platform::Spacing;
 using platform::TokenKind;
 using platform::TokenStream;
 using platform::TokenTree;
+using platform::stream_of;
 
 // Field-by-field equality, spans included (printing would lose them).
 bool same(const TokenStream& a, const TokenStream& b);
@@ -363,6 +365,98 @@ TEST(WireTest, CallSiteTextRunLexesBackExactly) {
     auto decoded = decode_answer(bytes);
     ASSERT_TRUE(decoded.ok()) << source << ": " << decoded.error().message;
     EXPECT_TRUE(same(*decoded, *lexed)) << source << "\nprinted: " << records.texts.at(0);
+  }
+}
+
+// A prepared template expands its hole-free stretches to text trees. The
+// answer built from that reads back as exactly the trees the same template
+// gives when read for one call, spans and spacing included: whatever the
+// holes hold, wherever a stretch sits, next to whatever other text.
+TEST(WireTest, TemplateTextReadsBackAsTheTreesItStandsFor) {
+  auto user = [](const char* text, uint32_t first_id) {
+    auto lexed = platform::lex(text, first_id);
+    EXPECT_TRUE(lexed.ok()) << text;
+    return lexed.ok() ? std::move(lexed->tokens) : TokenStream{};
+  };
+  auto prepared = [](const char* text, const TokenStream& v) {
+    const platform::Template tmpl(text);
+    auto out = platform::quote(tmpl, {{"v", v}});
+    EXPECT_TRUE(out.ok()) << text;
+    EXPECT_TRUE(out.ok() && platform::has_text(*out)) << text;
+    return out.ok() ? std::move(out).value() : TokenStream{};
+  };
+  const TokenStream none;
+  struct Case {
+    const char* name;
+    const char* text;
+    TokenStream a;
+    TokenStream b;
+  };
+  const Case cases[] = {
+      {"lifetimes", "impl<'a> X<'a> for &'a $a { fn f(&'a self) -> &'a u8 { &self.0 } }",
+       user("T", 5), {}},
+      {"negative literal in a hole", "[u8; $a] = $a + 1 - $b",
+       stream_of(platform::make_literal("-1")),
+       stream_of(platform::make_literal("-2", Span{6}))},
+      {"joint operator before a hole", "::core::$a::f() + x +=$b; y &&$b < -$a",
+       stream_of(platform::make_ident("option")), user("z", 3)},
+      {"hole-free groups", "f(a, [b; 2], {c}) + $a * (1) $b", user("x", 4),
+       stream_of(platform::make_group(Delimiter::Brace, {}))},
+      {"nested templates", "{ $a } $b.then($b) $a",
+       prepared("self.raw_value = $v;", stream_of(platform::make_literal("1u8"))),
+       prepared("x + 1", none)},
+      {"stretch at the start and end of a group", "({ let x = 1; $a }, [$a, 2, 3], ($a))",
+       stream_of(platform::make_ident("y")), {}},
+      {"text against text", "$a $b $a $b", prepared("a =", none), prepared(".f() = $v", user("w", 2))},
+      {"quotes, floats and signs at the edges", "$a 'b' $b #[x] $a 1.5 $b",
+       prepared("'c' + x", none), prepared("- 2 $v", stream_of(platform::make_literal("0.")))},
+  };
+  for (const Case& c : cases) {
+    const platform::Template tmpl(c.text);
+    auto out = platform::quote(tmpl, {{"a", c.a}, {"b", c.b}});
+    auto once = platform::quote(std::string_view(c.text), {{"a", c.a}, {"b", c.b}});
+    ASSERT_TRUE(out.ok() && once.ok()) << c.name;
+    EXPECT_TRUE(platform::has_text(*out)) << c.name;
+    const TokenStream expected = platform::materialize(*once);
+    EXPECT_FALSE(platform::has_text(expected)) << c.name;
+    EXPECT_TRUE(same(platform::materialize(*out), expected)) << c.name;
+    const std::vector<uint8_t> bytes = answer_of(*out);
+    auto decoded = decode_answer(bytes);
+    ASSERT_TRUE(decoded.ok()) << c.name << ": " << decoded.error().message;
+    EXPECT_TRUE(same(*decoded, expected))
+        << c.name << "\nexpected: " << platform::to_string(expected)
+        << "\ngot:      " << platform::to_string(*decoded);
+  }
+}
+
+// Text trees merge with the call-site trees around them into one record,
+// a space put between them where one may be needed.
+TEST(WireTest, TemplateTextMergesWithItsNeighbours) {
+  struct Case {
+    const char* text;
+    const char* hole;
+    const char* record;
+  };
+  const Case cases[] = {
+      {"pub fn $a(&self) -> u8 { self.0 }", "name", "pub fn name(&self)->u8{self.0}"},
+      {"x + $a + y", "1", "x+1 +y"},
+      {"(a) $a [b]", "c", "(a)c[b]"},
+      {"a = $a = b", "=", "a= = =b"},
+  };
+  for (const Case& c : cases) {
+    const platform::Template tmpl(c.text);
+    auto hole = platform::lex_call_site(c.hole);
+    ASSERT_TRUE(hole.ok()) << c.text;
+    auto out = platform::quote(tmpl, {{"a", *hole}});
+    ASSERT_TRUE(out.ok()) << c.text;
+    const std::vector<uint8_t> bytes = answer_of(*out);
+    const Records records = top_records(bytes);
+    EXPECT_EQ(records.tags, std::vector<uint8_t>{4}) << c.text;
+    ASSERT_EQ(records.texts.size(), 1u) << c.text;
+    EXPECT_EQ(records.texts[0], c.record) << c.text;
+    auto decoded = decode_answer(bytes);
+    ASSERT_TRUE(decoded.ok()) << c.text;
+    EXPECT_TRUE(same(*decoded, platform::materialize(*out))) << c.text;
   }
 }
 
