@@ -269,7 +269,7 @@ void Template::prepare_runs(size_t begin, size_t end, uint32_t& trees) {
   uint32_t elements = 0;     // its trees at this level
   size_t i = begin;
   while (i < end) {
-    Piece& piece = pieces_[i];
+    Piece& piece = pieces_[i];  // a group's counts change below
     const bool group = piece.kind == Piece::Kind::Open;
     const size_t next = group ? piece.close + 1 : i + 1;
     const bool hole_free =
@@ -296,9 +296,9 @@ void Template::prepare_run(size_t begin, size_t end, uint32_t elements, uint32_t
   TokenStream built;
   size_t i = begin;
   build(i, end, nullptr, built);
-  // A stretch ends at a hole, a closing delimiter or the end of the
-  // template, each of which ends an operator: nothing joint is left
-  // dangling for the text that comes next to join with.
+  // A stretch ends at a hole, a group that holds one, a closing delimiter
+  // or the end of the template, each of which ends an operator: nothing
+  // joint is left for the tree after the text to join with.
   assert(!(built.back().is_punct() && built.back().spacing == Spacing::Joint));
   std::optional<std::string> text = wire::call_site_text(built);
   if (!text) return;
