@@ -18,6 +18,7 @@
 // the encoder copies into the answer as it is. A stretch of one token
 // other than a group stays that token, and so does a stretch whose text
 // would not lex back to the same trees.
+//
 // Expanding fills each `$name` with the bound stream, whose tokens keep
 // their own spans: a stream bound as an rvalue and used once is moved in,
 // any other copied (bind a moved stream under one name only).
