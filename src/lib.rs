@@ -910,9 +910,20 @@ impl<'a> Reader<'a> {
     }
     fn text(&mut self) -> &'a str {
         let len = self.u32() as usize;
+        self.str(len)
+    }
+    // The next `len` bytes as text.
+    fn str(&mut self, len: usize) -> &'a str {
         let at = self.at;
         std::str::from_utf8(self.take(len))
             .unwrap_or_else(|_| malformed(format_args!("invalid utf-8 at byte {}", at)))
+    }
+    // The next byte, not taken.
+    fn peek(&self) -> u8 {
+        match self.bytes.get(self.at) {
+            Some(&byte) => byte,
+            None => malformed(format_args!("truncated at byte {}", self.at)),
+        }
     }
     fn finish(&self) {
         if self.at != self.bytes.len() {
@@ -992,6 +1003,12 @@ impl Frame {
     }
 }
 
+// The little-endian u32 at `at`, by plain indexing (a range index is a
+// chain of calls in a debug build).
+fn le_u32(bytes: &[u8], at: usize) -> u32 {
+    u32::from_le_bytes([bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3]])
+}
+
 fn delimiter_of(byte: u8) -> Delimiter {
     match byte {
         0 => Delimiter::Parenthesis,
@@ -1033,17 +1050,15 @@ fn decode_stream(reader: &mut Reader, spans: &[Span]) -> TokenStream {
             }
         }
         frame.remaining -= 1;
-        // Every record starts with its tag and span id.
-        let header = reader.take(5);
-        let tag = header[0];
-        let span = span_of(u32::from_le_bytes([
-            header[1], header[2], header[3], header[4],
-        ]));
-        match tag {
+        // Every record starts with its tag and span id; the fixed part of
+        // each kind is taken at once, then its text, if any: in a debug
+        // build of the macro every slice taken costs its bounds checks.
+        match reader.peek() {
             0 => {
-                let raw = reader.u8() == 1;
-                let name = reader.text();
-                let ident = if raw {
+                let fields = reader.take(10);
+                let span = span_of(le_u32(fields, 1));
+                let name = reader.str(le_u32(fields, 6) as usize);
+                let ident = if fields[5] == 1 {
                     Ident::new_raw(name, span)
                 } else {
                     Ident::new(name, span)
@@ -1051,25 +1066,31 @@ fn decode_stream(reader: &mut Reader, spans: &[Span]) -> TokenStream {
                 frame.trees.push(TokenTree::Ident(ident));
             }
             1 => {
-                let fields = reader.take(2);
-                let ch = fields[0];
-                let spacing = if fields[1] == 1 {
+                let fields = reader.take(7);
+                let spacing = if fields[6] == 1 {
                     Spacing::Joint
                 } else {
                     Spacing::Alone
                 };
-                let mut punct = Punct::new(ch as char, spacing);
-                punct.set_span(span);
+                let mut punct = Punct::new(fields[5] as char, spacing);
+                punct.set_span(span_of(le_u32(fields, 1)));
                 frame.trees.push(TokenTree::Punct(punct));
             }
-            2 => push_literal(&mut frame.trees, reader.text(), span),
+            2 => {
+                let fields = reader.take(9);
+                let span = span_of(le_u32(fields, 1));
+                let text = reader.str(le_u32(fields, 5) as usize);
+                push_literal(&mut frame.trees, text, span);
+            }
             3 => {
-                let delimiter = delimiter_of(reader.u8());
-                let remaining = reader.u32();
-                stack.push(Frame::new(remaining, delimiter, span));
+                let fields = reader.take(10);
+                let span = span_of(le_u32(fields, 1));
+                let delimiter = delimiter_of(fields[5]);
+                stack.push(Frame::new(le_u32(fields, 6), delimiter, span));
             }
             4 => {
-                let text = reader.text();
+                let fields = reader.take(9);
+                let text = reader.str(le_u32(fields, 5) as usize);
                 let parsed: TokenStream = text
                     .parse()
                     .unwrap_or_else(|_| malformed(format_args!("text `{}` does not lex", text)));
