@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/quote.h"
 
@@ -46,16 +47,18 @@ std::optional<size_t> storage_width(size_t bits) {
 
 std::string unsigned_name(size_t bits) { return "u" + std::to_string(bits); }
 
-platform::Type unsigned_type(size_t bits) {
-  TokenTree ident = platform::make_ident(unsigned_name(bits));
-  platform::Type type;
-  type.kind = platform::Type::Kind::Path;
-  type.tokens = TokenStream{ident};
-  type.path.tokens = type.tokens;
-  platform::PathSegment segment;
-  segment.ident = std::move(ident);
-  type.path.segments.push_back(std::move(segment));
-  return type;
+platform::TokenSlice unsigned_type(size_t bits) {
+  static const std::vector<TokenStream> kTypes = [] {
+    std::vector<TokenStream> types;
+    for (size_t width : kPlainWidths) {
+      types.push_back(platform::stream_of(platform::make_ident(unsigned_name(width))));
+    }
+    return types;
+  }();
+  for (size_t i = 0; i < std::size(kPlainWidths); ++i) {
+    if (kPlainWidths[i] == bits) return kTypes[i];
+  }
+  return {};
 }
 
 bool is_single_ident(const platform::Path& path) {
@@ -83,7 +86,7 @@ bool Bits::is_slimnum() const {
 Result<TokenStream> Bits::qualified_path() const {
   ASSIGN_OR_RETURN(TokenTree base, base_type());
   if (is_slimnum()) return slimnum_type(base, width);
-  return path.tokens;
+  return TokenStream(path.tokens.begin(), path.tokens.end());
 }
 
 Result<std::optional<TokenStream>> Bits::constructor() const {

@@ -32,8 +32,10 @@ bool is_plain_width(size_t bits);
 std::optional<size_t> storage_width(size_t bits);
 // "u" followed by `bits` in decimal: "u16", "u12".
 std::string unsigned_name(size_t bits);
-// The path type `uN` of one identifier with the call-site span.
-platform::Type unsigned_type(size_t bits);
+// The type `uN` of a plain width as one identifier with the call-site
+// span, from a table that lives as long as the program (so it may stand
+// where a node's tokens would); empty for any other width.
+platform::TokenSlice unsigned_type(size_t bits);
 
 // ---------------------------------------------------------------- bitenum
 

@@ -109,7 +109,7 @@ platform::Error Error::at(Span span) const {
   return platform::error_at(span, fmt());
 }
 
-platform::Error Error::over(const TokenStream& tokens) const {
+platform::Error Error::over(platform::TokenSlice tokens) const {
   return platform::error_spanned(tokens, fmt());
 }
 
@@ -165,10 +165,10 @@ Status Config::parse(const platform::Path& path, platform::ParseStream& in) {
   if (path.segments.empty()) {
     return platform::abort_error("bitenum: argument path without segments");
   }
-  const TokenTree& last = path.segments.back().ident;
+  const TokenTree& last = *path.segments.back().ident;
   std::optional<size_t> width = width_of_name(last);
   if (!width) {
-    return platform::error_range(path.segments.front().ident.span, last.span,
+    return platform::error_range(path.segments.front().ident->span, last.span,
                                  Error{.kind = ErrorKind::InvalidArgument}.fmt());
   }
   storage = bit_size::Bits{.path = path, .width = *width};
@@ -234,12 +234,12 @@ Status check_explicit_exhaustive(const ExplicitConfig& config,
   u128 largest = 0;
   Span largest_span = platform::call_site;
   for (const platform::Variant& variant : item.variants) {
-    std::string name = platform::to_string(variant.ident);
+    std::string name = platform::to_string(*variant.ident);
     if (!variant.discriminant) {
       Error error{.kind = ErrorKind::MissingDiscriminant,
                   .suggested = largest + 1,
                   .variant = name};
-      return error.at(variant.ident.span);
+      return error.at(variant.ident->span);
     }
     std::optional<u128> value = parse_expr(*variant.discriminant);
     if (!value) {
@@ -272,9 +272,9 @@ Result<TokenStream> variant_arm(const platform::Variant& variant,
       "$cfg_attrs ($discriminant) => $ok (Self::$variant)"_tmpl,
       {{"cfg_attrs", concat_attrs(variant.attrs, true)},
        {"discriminant", variant.discriminant ? variant.discriminant->tokens
-                                             : TokenStream{}},
+                                             : platform::TokenSlice{}},
        {"ok", ok},
-       {"variant", TokenStream{variant.ident}}});
+       {"variant", platform::TokenSlice(variant.ident, 1)}});
 }
 
 Result<TokenStream> bitenum(Config config, const platform::Item& item) {
@@ -328,7 +328,7 @@ Result<TokenStream> bitenum(Config config, const platform::Item& item) {
       "}"_tmpl,
       {{"attrs", concat_attrs(item.attrs, false)},
        {"vis", item.vis.tokens},
-       {"ident", TokenStream{item.ident}},
+       {"ident", platform::TokenSlice(item.ident, 1)},
        {"variants", item.variant_tokens},
        {"raw_value_doc", platform::raw_string_literal(
                              " Returns the underlying raw value of this "
@@ -362,7 +362,7 @@ Result<TokenStream> fallback_impl(const platform::Item& item) {
       "#[bitenum] enum\") } "
       "#[doc(hidden)] pub fn unwrap(self) -> Self { self } "
       "}"_tmpl,
-      {{"item", item.tokens}, {"ident", TokenStream{item.ident}}});
+      {{"item", item.tokens}, {"ident", platform::TokenSlice(item.ident, 1)}});
 }
 
 // ------------------------------------------------------------ entry

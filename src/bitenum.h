@@ -85,7 +85,7 @@ struct Error {
   std::string fmt() const;
   // The message at one span, or over tokens from the first to the last.
   platform::Error at(platform::Span span) const;
-  platform::Error over(const platform::TokenStream& tokens) const;
+  platform::Error over(platform::TokenSlice tokens) const;
 };
 
 platform::Status check_explicit_conditional(const ExplicitConfig& config,

@@ -27,15 +27,19 @@ using platform::Binding;
 using platform::Delimiter;
 using platform::Result;
 using platform::Status;
+using platform::TokenSlice;
 using platform::TokenStream;
 using platform::TokenTree;
 using platform::u128;
 
 using platform::stream_of;
 
-TokenStream tokens_of(const std::vector<platform::Attribute>& attrs) {
+TokenStream tokens_of(const std::vector<platform::TokenSlice>& attrs) {
+  size_t size = 0;
+  for (platform::TokenSlice attr : attrs) size += attr.size();
   TokenStream out;
-  for (const platform::Attribute& attr : attrs) platform::append(out, attr.tokens);
+  out.reserve(size);
+  for (platform::TokenSlice attr : attrs) platform::append(out, attr);
   return out;
 }
 
@@ -187,7 +191,7 @@ Result<TokenStream> single_range_update(bool is_bool, const TokenStream& shift,
                                         const TokenStream& one,
                                         const TokenStream& len,
                                         const TokenStream& value_expression,
-                                        const platform::Type& base) {
+                                        TokenSlice base) {
   if (is_bool) {
     return platform::quote(
         "if $value { self.raw_value | ($one << $shift) } "
@@ -201,14 +205,14 @@ Result<TokenStream> single_range_update(bool is_bool, const TokenStream& shift,
        {"len", len},
        {"shift", shift},
        {"value", value_expression},
-       {"base", base.tokens}});
+       {"base", base}});
 }
 
 Result<TokenStream> setter_new_raw_value(const TokenTree& one,
                                          const TokenStream& value_expression,
                                          const FieldDefinition& field,
                                          BaseDataSize base_data_size,
-                                         const platform::Type& base) {
+                                         TokenSlice base) {
   if (field.bit_ranges.empty()) return internal_error("field without bits");
   const BitRange& first = field.bit_ranges.front();
   bool is_bool = field.int_width && *field.int_width == 0;
@@ -236,7 +240,7 @@ Result<TokenStream> setter_new_raw_value(const TokenTree& one,
         "self.raw_value & (!(MASK << (index * $stride))) | "
         "($new_bits << (index * $stride)) }"_tmpl,
         {{"value", value_expression},
-         {"base", base.tokens},
+         {"base", base},
          {"mask", std::move(mask)},
          {"stride", stride},
          {"new_bits", std::move(new_bits)}});
@@ -246,7 +250,7 @@ Result<TokenStream> setter_new_raw_value(const TokenTree& one,
     if (!is_bool && range_length(first) == base_data_size.built_in_size) {
       if (first.start != 0) return whole_storage_offset_error(first.start);
       return platform::quote("$value as $base"_tmpl,
-                             {{"value", value_expression}, {"base", base.tokens}});
+                             {{"value", value_expression}, {"base", base}});
     }
     return single_range_update(is_bool, start, one_tokens, len,
                                value_expression, base);
@@ -257,7 +261,7 @@ Result<TokenStream> setter_new_raw_value(const TokenTree& one,
       "{ let temp = $value as $base; const CLEAR_MASK: $base = !($mask); "
       "self.raw_value & CLEAR_MASK | $new_bits }"_tmpl,
       {{"value", value_expression},
-       {"base", base.tokens},
+       {"base", base},
        {"mask", std::move(mask)},
        {"new_bits", std::move(new_bits)}});
 }
@@ -270,7 +274,7 @@ Result<TokenStream> value_expression(const FieldDefinition& field) {
     if (!field.is_plain_int) return platform::quote("field_value.value()"_tmpl);
     if (field.unsigned_field_type) {
       return platform::quote("field_value as $unsigned"_tmpl,
-                             {{"unsigned", field.unsigned_field_type->tokens}});
+                             {{"unsigned", *field.unsigned_field_type}});
     }
     return platform::quote("field_value"_tmpl);
   }
@@ -292,7 +296,9 @@ bool has_generic_arguments(const platform::Type& type) {
 // `::`, `Wrapped<u8>::f()` reads as two comparisons, so a type with generic
 // arguments takes the qualified form `<Wrapped<u8>>::f()`.
 Result<TokenStream> associated_prefix(const platform::Type& type) {
-  if (!has_generic_arguments(type)) return type.tokens;
+  if (!has_generic_arguments(type)) {
+    return TokenStream(type.tokens.begin(), type.tokens.end());
+  }
   return platform::quote("<$type>"_tmpl, {{"type", type.tokens}});
 }
 
@@ -321,7 +327,7 @@ Status append_setters(platform::TokenWriter& out, const FieldDefinition& field,
                       TokenStream new_raw_value) {
   ASSIGN_OR_RETURN(TokenTree set_name, setter_name(field.name));
   ASSIGN_OR_RETURN(TokenTree with, with_name(field.name));
-  const TokenStream& ty = field.write_type->tokens;
+  TokenSlice ty = *field.write_type;
   if (field.array) {
     out.quote(
         "$docs #[inline] pub const fn $with(&self, index: usize, "
@@ -362,7 +368,7 @@ Status append_setters(platform::TokenWriter& out, const FieldDefinition& field,
 
 Result<TokenStream> field_accessors(const TokenTree& one,
                                     BaseDataSize base_data_size,
-                                    const platform::Type& internal_base_data_type,
+                                    TokenSlice internal_base_data_type,
                                     const FieldDefinition& field) {
   TokenStream docs = tokens_of(field.doc_attrs);
   TokenStream name = stream_of(field.name);
@@ -378,7 +384,7 @@ Result<TokenStream> field_accessors(const TokenTree& one,
           "{ ::core::assert!(index < $count); $body }"_tmpl,
           {{"docs", docs},
            {"name", name},
-           {"ty", field.read_type->tokens},
+           {"ty", *field.read_type},
            {"count", count},
            {"body", std::move(body)}});
     } else {
@@ -386,7 +392,7 @@ Result<TokenStream> field_accessors(const TokenTree& one,
       out.quote("$docs #[inline] pub const fn $name(&self) -> $ty"_tmpl,
                 {{"docs", docs},
                  {"name", name},
-                 {"ty", field.read_type->tokens}});
+                 {"ty", *field.read_type}});
       out.group(Delimiter::Brace, std::move(body));
     }
   }
@@ -478,7 +484,7 @@ Result<std::optional<BuilderStep>> builder_step(const FieldDefinition& field) {
     ASSIGN_OR_RETURN(
         step.argument_type,
         platform::quote("[$ty; $count]"_tmpl,
-                        {{"ty", field.write_type->tokens},
+                        {{"ty", *field.write_type},
                          {"count", platform::usize_literal(field.array->count)}}));
   } else {
     if (field.bit_ranges.size() == 1) {
@@ -492,7 +498,8 @@ Result<std::optional<BuilderStep>> builder_step(const FieldDefinition& field) {
     // `0.` is one float literal, as the host lexer reads `self.0.with_x`.
     update.ident("self").punct(".").literal("0.").append(step.with).group(
         Delimiter::Parenthesis, stream_of(platform::make_ident("value")));
-    step.argument_type = field.write_type->tokens;
+    step.argument_type =
+        TokenStream(field.write_type->begin(), field.write_type->end());
   }
   ASSIGN_OR_RETURN(step.update, update.take());
   return std::optional<BuilderStep>{std::move(step)};
@@ -523,7 +530,7 @@ Result<TokenStream> builder_start(const BuilderNames& names, bool has_default,
 
 Result<std::vector<TokenStream>> generate(
     const std::vector<FieldDefinition>& fields, BaseDataSize base_data_size,
-    const platform::Type& internal_base_data_type) {
+    TokenSlice internal_base_data_type) {
   // The masks' 1, of the storage type: `1u16`.
   const TokenTree one = platform::make_literal(
       "1" + bit_size::unsigned_name(base_data_size.built_in_size));
@@ -546,7 +553,7 @@ bool ranges_have_self_overlap(const std::vector<BitRange>& ranges,
 
 Result<BuilderParts> make_builder(const TokenTree& struct_name, bool has_default,
                                   const platform::Visibility& visibility,
-                                  const platform::Type& internal_base_data_type,
+                                  TokenSlice internal_base_data_type,
                                   const TokenTree& base_data_type,
                                   BaseDataSize base_data_size,
                                   const std::vector<FieldDefinition>& fields) {
@@ -571,7 +578,7 @@ Result<BuilderParts> make_builder(const TokenTree& struct_name, bool has_default
                       {{"doc", declaration_doc},
                        {"vis", visibility.tokens},
                        {"builder", names.builder},
-                       {"base", internal_base_data_type.tokens},
+                       {"base", internal_base_data_type},
                        {"name", names.name}}));
   result.builder_items.push_back(std::move(declaration));
 

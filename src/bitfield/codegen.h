@@ -16,7 +16,7 @@ namespace bitfield::codegen {
 // access).
 platform::Result<std::vector<platform::TokenStream>> generate(
     const std::vector<FieldDefinition>& fields, BaseDataSize base_data_size,
-    const platform::Type& internal_base_data_type);
+    platform::TokenSlice internal_base_data_type);
 
 // What `make_builder` gives: the `builder()` function for the struct's
 // impl and the builder's items after it; both empty when no builder can be
@@ -29,7 +29,7 @@ struct BuilderParts {
 platform::Result<BuilderParts> make_builder(
     const platform::TokenTree& struct_name, bool has_default,
     const platform::Visibility& visibility,
-    const platform::Type& internal_base_data_type,
+    platform::TokenSlice internal_base_data_type,
     const platform::TokenTree& base_data_type, BaseDataSize base_data_size,
     const std::vector<FieldDefinition>& fields);
 

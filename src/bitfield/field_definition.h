@@ -1,6 +1,11 @@
 // What the field parser makes and the code generator reads: the base
 // widths, one record per field, and the names of a field's setters. The
 // generator needs nothing else of the bitfield front end.
+//
+// A field definition refers to the struct it was read from: its slices and
+// nodes are views of the macro's input (or of bit_size's table of plain
+// types), so it is valid while that input lives, which is the whole
+// expansion. Only what is built here, the getter's type, is owned.
 #pragma once
 
 #include <cstddef>
@@ -46,7 +51,7 @@ struct CustomType {
 
   enum class Kind : uint8_t { Absent, Enum };
   Kind kind = Kind::Absent;
-  std::optional<platform::Type> type;  // present exactly for Enum
+  std::optional<platform::Type> type;  // present exactly for Enum (a view)
 };
 
 struct FieldDefinition {
@@ -57,12 +62,16 @@ struct FieldDefinition {
   std::optional<ArrayInfo> array;
   std::optional<size_t> int_width;   // 0 for bool; absent for a user type
   size_t type_bits = 0;
-  std::optional<platform::Type> unsigned_field_type;  // for `iN`: `uN`
-  std::optional<platform::Type> read_type;
-  std::optional<platform::Type> write_type;
-  platform::TokenStream raw_type_tokens;
+  std::optional<platform::TokenSlice> unsigned_field_type;  // for `iN`: `uN`
+  // The getter's type, present for read access; built for `Option<E>`
+  // (`Result<E, raw>`), a copy of the declared type otherwise.
+  std::optional<platform::TokenStream> read_type;
+  // The setters' type, present for write access.
+  std::optional<platform::TokenSlice> write_type;
+  platform::TokenSlice raw_type_tokens;
   CustomType enum_type;
-  std::vector<platform::Attribute> doc_attrs;
+  // Each `#[doc …]` attribute as written, `#` to `]`.
+  std::vector<platform::TokenSlice> doc_attrs;
   bool is_plain_int = false;
 };
 

@@ -252,7 +252,7 @@ Result<BaseForms> make_base_forms(const TokenStream& base,
 // Everything the output is assembled from, made by the driver's steps.
 struct Pieces {
   TokenStream base;  // the base data type as written
-  platform::Type internal_base_data_type;
+  platform::TokenSlice internal_base_data_type;  // from bit_size's table
   BaseForms forms;
   DefaultItems default_items;
   codegen::BuilderParts builder;
@@ -266,7 +266,7 @@ Result<TokenStream> assemble(const platform::Item& parsed, Pieces pieces) {
   for (const platform::Attribute& attribute : parsed.attrs) {
     platform::append(attributes, attribute.tokens);
   }
-  TokenStream name{parsed.ident};
+  TokenStream name = platform::stream_of(*parsed.ident);
 
   platform::TokenWriter out;
   out.quote(
@@ -276,7 +276,7 @@ Result<TokenStream> assemble(const platform::Item& parsed, Pieces pieces) {
       {{"attributes", std::move(attributes)},
        {"vis", parsed.vis.tokens},
        {"name", name},
-       {"internal", pieces.internal_base_data_type.tokens}});
+       {"internal", pieces.internal_base_data_type}});
   // The accessors are most of the output: they move into the impl body
   // rather than being copied through a placeholder.
   platform::TokenWriter impl_body;
@@ -363,13 +363,13 @@ Result<TokenStream> bitfield(const TokenStream& args, const TokenStream& item) {
   if (default_value.has_value()) {
     ASSIGN_OR_RETURN(pieces.default_items,
                      make_default_items(*default_value, base_data_type,
-                                        parsed.ident,
+                                        *parsed.ident,
                                         base_data_size.is_regular()));
   }
   bool has_default = default_value.has_value();
   ASSIGN_OR_RETURN(
       pieces.builder,
-      codegen::make_builder(parsed.ident, has_default, parsed.vis,
+      codegen::make_builder(*parsed.ident, has_default, parsed.vis,
                             pieces.internal_base_data_type, base_data_type,
                             base_data_size, field_definitions));
   ASSIGN_OR_RETURN(pieces.forms,

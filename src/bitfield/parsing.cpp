@@ -22,6 +22,7 @@ PLATFORM_DEFINE_VALUE(FieldDefinition);
 
 using platform::Result;
 using platform::Status;
+using platform::TokenSlice;
 using platform::TokenStream;
 using platform::TokenTree;
 
@@ -79,9 +80,9 @@ struct FieldState {
   std::optional<size_t> element_count;
   std::optional<size_t> stride;
 
-  TokenStream range_tokens;
+  TokenSlice range_tokens;
   bool is_bits = false;
-  TokenStream attribute;  // the meta: path and list, without `#[` `]`
+  TokenSlice attribute;  // the meta: path and list, without `#[` `]`
 };
 
 Status on_argument(FieldState& field, const ArgumentParser& state,
@@ -151,13 +152,10 @@ Status on_argument(FieldState& field, const ArgumentParser& state,
 // --------------------------------------------------------- field helpers
 
 // The list's top-level trees before its first top-level comma.
-TokenStream tokens_before_comma(const TokenStream& list) {
-  TokenStream out;
-  for (const TokenTree& tree : list) {
-    if (tree.is_punct(',')) break;
-    out.push_back(tree);
-  }
-  return out;
+TokenSlice tokens_before_comma(TokenSlice list) {
+  size_t n = 0;
+  while (n < list.size() && !list[n].is_punct(',')) ++n;
+  return list.first(n);
 }
 
 std::string strip_repeated(std::string text, std::string_view word) {
@@ -184,7 +182,7 @@ Status check_token_string(const platform::Attribute& attribute,
                           const std::string& name) {
   // The usual `bit(…)` / `bits(…)` prints as the word and a parenthesised
   // group, which passes every check below; only other shapes are printed.
-  const platform::TokenStream& meta = attribute.meta.tokens;
+  TokenSlice meta = attribute.meta.tokens;
   if (meta.size() == 2 && (meta[0].is_ident("bit") || meta[0].is_ident("bits")) &&
       meta[1].is_group() && meta[1].delimiter == platform::Delimiter::Parenthesis) {
     return platform::ok_status();
@@ -287,7 +285,7 @@ std::optional<size_t> decimal_length(const platform::Expr& length) {
   while (expr->kind == platform::Expr::Kind::Group && expr->elems.size() == 1) {
     expr = &expr->elems.front();
   }
-  if (expr->kind != platform::Expr::Kind::Lit || !expr->lit.has_value() ||
+  if (expr->kind != platform::Expr::Kind::Lit || expr->lit == nullptr ||
       !expr->lit->is_literal()) {
     return std::nullopt;
   }
@@ -323,18 +321,18 @@ std::optional<std::string_view> single_name(const platform::Type& type) {
       !bit_size::is_single_ident(type.path)) {
     return std::nullopt;
   }
-  const platform::PathSegment& segment = type.path.segments.front();
-  if (!segment.ident.is_ident() || segment.ident.raw) {
+  const TokenTree& ident = *type.path.segments.front().ident;
+  if (!ident.is_ident() || ident.raw) {
     return std::nullopt;
   }
-  return segment.ident.text;
+  return ident.text;
 }
 
 // A built-in field type as recognition finds it; `int_width` absent for a
 // user type.
 struct BuiltinType {
   std::optional<size_t> int_width;  // 0 for bool
-  std::optional<platform::Type> unsigned_field_type;  // for `iN`: `uN`
+  std::optional<TokenSlice> unsigned_field_type;  // for `iN`: `uN`
 };
 
 // Recognition and signed types: `bool`, `uN`/`iN` of the plain widths and
@@ -390,18 +388,18 @@ Status read_bit_attribute(FieldState& state,
 // Attributes in source order: `bit` and `bits` into `state`, `doc` kept,
 // any other refused at its name.
 Status read_attributes(const platform::Field& field, FieldState& state,
-                       std::vector<platform::Attribute>& doc_attrs) {
+                       std::vector<TokenSlice>& doc_attrs) {
   for (const platform::Attribute& attribute : field.attrs) {
     const platform::Path& path = attribute.path();
     if (path.segments.empty()) {
       return platform::abort_error("bitfield!: Invalid path");
     }
-    const TokenTree& first_segment = path.segments.front().ident;
+    const TokenTree& first_segment = *path.segments.front().ident;
     if (first_segment.is_ident("bits") || first_segment.is_ident("bit")) {
       RETURN_IF_ERROR(
           read_bit_attribute(state, attribute, first_segment.text));
     } else if (first_segment.is_ident("doc")) {
-      doc_attrs.push_back(attribute);
+      doc_attrs.push_back(attribute.tokens);
     } else {
       return platform::error_at(first_segment.span,
                                 "bitfield!: Unhandled attribute '" +
@@ -426,7 +424,7 @@ size_t count_bits(const std::vector<BitRange>& ranges) {
 
 struct RawType {
   size_t type_bits = 0;
-  TokenStream tokens;
+  TokenSlice tokens;  // the declared type, or a plain type of the table
 };
 
 // Type bits and raw type: a built-in type as written, a user type the
@@ -439,8 +437,7 @@ Result<RawType> raw_type_of(const platform::Type& ty,
   if (!storage.has_value()) {
     return platform::abort_error("bitfield!: number_of_bits is too large!");
   }
-  return RawType{number_of_bits,
-                 platform::ident_tokens(bit_size::unsigned_name(*storage))};
+  return RawType{number_of_bits, bit_size::unsigned_type(*storage)};
 }
 
 // Width check: a bool takes exactly one bit, any other type as many bits as
@@ -514,14 +511,14 @@ Status check_array(const FieldMessages& messages, FieldState& state,
 
 // The getter's and the setters' types and the kind of the field's type.
 struct AccessorTypes {
-  platform::Type read;
-  platform::Type write;
+  TokenStream read;
+  TokenSlice write;
   CustomType enum_type;
 };
 
 // `Option<E>`: read as `Result<E, raw>`, written as `E`.
 Result<AccessorTypes> option_accessor_types(
-    const platform::PathArguments& arguments, const TokenStream& raw_type_tokens) {
+    const platform::PathArguments& arguments, TokenSlice raw_type_tokens) {
   if (arguments.kind != platform::PathArguments::Kind::AngleBracketed) {
     return platform::abort_error("Expected < after Option");
   }
@@ -541,34 +538,36 @@ Result<AccessorTypes> option_accessor_types(
                    platform::quote("::core::result::Result<$inner, $raw>"_tmpl,
                                    {{"inner", inner.tokens},
                                     {"raw", raw_type_tokens}}));
-  Result<platform::Type> result_type =
-      platform::parse_type(platform::materialize(std::move(result_tokens)));
-  if (!result_type.ok()) {
+  // The template's text trees turned back into the trees they stand for:
+  // the type is parsed here and kept as the getter's type.
+  TokenStream read_type = platform::materialize(std::move(result_tokens));
+  if (!platform::parse_type(read_type).ok()) {
     return platform::abort_error("bitfield!: Error creating type from Result<,>");
   }
   CustomType enum_type;
   enum_type.kind = CustomType::Kind::Enum;
   enum_type.type = inner;
-  return AccessorTypes{std::move(result_type).value(), inner,
+  return AccessorTypes{std::move(read_type), inner.tokens,
                        std::move(enum_type)};
 }
 
 // Type of the accessors: T itself, but for a user type `Option<E>`.
 Result<AccessorTypes> accessor_types(const platform::Type& ty, bool is_builtin,
-                                     const TokenStream& raw_type_tokens) {
-  if (is_builtin) return AccessorTypes{ty, ty, CustomType{}};
+                                     TokenSlice raw_type_tokens) {
+  TokenStream declared(ty.tokens.begin(), ty.tokens.end());
+  if (is_builtin) return AccessorTypes{std::move(declared), ty.tokens, CustomType{}};
   if (ty.path.segments.size() != 1) {
     return platform::abort_error(
         "Invalid path segment. Expected Enumeration or Option<Enumeration>");
   }
   const platform::PathSegment& segment = ty.path.segments.front();
-  if (segment.ident.is_ident("Option")) {
+  if (segment.ident->is_ident("Option")) {
     return option_accessor_types(segment.arguments, raw_type_tokens);
   }
   CustomType enum_type;
   enum_type.kind = CustomType::Kind::Enum;
   enum_type.type = ty;
-  return AccessorTypes{ty, ty, std::move(enum_type)};
+  return AccessorTypes{std::move(declared), ty.tokens, std::move(enum_type)};
 }
 
 }  // namespace
@@ -589,7 +588,7 @@ Result<std::vector<FieldDefinition>> parse(const platform::Fields& fields,
 
 Result<FieldDefinition> parse_field(size_t built_in_size,
                                     const platform::Field& field) {
-  if (!field.ident.has_value()) {
+  if (field.ident == nullptr) {
     return platform::abort_error("called `Option::unwrap()` on a `None` value");
   }
   const FieldMessages messages{field, platform::to_string(*field.ident)};
@@ -599,7 +598,7 @@ Result<FieldDefinition> parse_field(size_t built_in_size,
 
   FieldState state;
   state.element_count = declared.element_count;
-  std::vector<platform::Attribute> doc_attrs;
+  std::vector<TokenSlice> doc_attrs;
   RETURN_IF_ERROR(read_attributes(field, state, doc_attrs));
 
   size_t number_of_bits = count_bits(state.bit_ranges);
@@ -627,10 +626,10 @@ Result<FieldDefinition> parse_field(size_t built_in_size,
   }
   definition.int_width = builtin.int_width;
   definition.type_bits = raw.type_bits;
-  definition.unsigned_field_type = std::move(builtin.unsigned_field_type);
+  definition.unsigned_field_type = builtin.unsigned_field_type;
   if (state.read_access) definition.read_type = std::move(types.read);
-  if (state.write_access) definition.write_type = std::move(types.write);
-  definition.raw_type_tokens = std::move(raw.tokens);
+  if (state.write_access) definition.write_type = types.write;
+  definition.raw_type_tokens = raw.tokens;
   definition.enum_type = std::move(types.enum_type);
   definition.doc_attrs = std::move(doc_attrs);
   definition.is_plain_int = is_plain_int;
@@ -652,7 +651,7 @@ Result<FieldDefinition> parse_field(size_t built_in_size,
 //   bits([0..=3, 8..=11], r)
 //         ^ ArrayStart (each element of the group) -> Number(0) -> ...
 
-Status ArgumentParser::parse_argument_tokens(const TokenStream& tokens,
+Status ArgumentParser::parse_argument_tokens(TokenSlice tokens,
                                              bool in_array,
                                              const OnArgument& on_argument,
                                              std::optional<uint32_t> group) {

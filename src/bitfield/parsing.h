@@ -44,7 +44,7 @@ struct ArgumentParser {
       const ArgumentParser& state, bool in_array, uint32_t group_number)>;
 
   static platform::Status parse_argument_tokens(
-      const platform::TokenStream& tokens, bool in_array,
+      platform::TokenSlice tokens, bool in_array,
       const OnArgument& on_argument, std::optional<uint32_t> group);
   static platform::Result<ArgumentParser> take_ident(
       ArgumentParser state, const platform::TokenTree& ident);

@@ -26,7 +26,7 @@ inline Error error_at(Span span, std::string message) {
   return Error{std::move(message), span, span, false};
 }
 // A compile error over a range of tokens, from the first to the last.
-inline Error error_spanned(const TokenStream& tokens, std::string message) {
+inline Error error_spanned(TokenSlice tokens, std::string message) {
   return Error{std::move(message), first_span(tokens), last_span(tokens), false};
 }
 inline Error error_range(Span first, Span last, std::string message) {

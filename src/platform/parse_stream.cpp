@@ -81,11 +81,11 @@ const TokenTree& ParseStream::step() {
 
 Span ParseStream::span() const { return at_end() ? scope_ : pos_->span; }
 
-TokenStream ParseStream::since(const ParseStream& earlier) const {
-  return TokenStream(earlier.pos_, pos_);
+TokenSlice ParseStream::since(const ParseStream& earlier) const {
+  return TokenSlice(earlier.pos_, pos_);
 }
 
-TokenStream ParseStream::rest() const { return TokenStream(pos_, end_); }
+TokenSlice ParseStream::rest() const { return TokenSlice(pos_, end_); }
 
 Error ParseStream::error(std::string message) const {
   return error_at(span(), std::move(message));
@@ -129,10 +129,10 @@ Result<const TokenTree*> ParseStream::expect_ident(std::string_view word) {
   return &step();
 }
 
-Result<TokenTree> ParseStream::parse_ident() {
+Result<const TokenTree*> ParseStream::parse_ident() {
   const TokenTree* t = peek();
   if (t != nullptr && t->is_ident()) {
-    if (peek_plain_ident()) return step();
+    if (peek_plain_ident()) return &step();
     if (t->text == "_") return error("expected identifier, found `_`");
     return error("expected identifier, found keyword `" + t->text + "`");
   }

@@ -47,14 +47,15 @@ namespace platform {
 // Refers to the bound stream, which only has to live as long as the call:
 // temporaries in the braced list last to the end of the full expression.
 struct Binding {
-  Binding(std::string_view name, const TokenStream& tokens)
+  // A stream or a slice of one (as a syntax node's tokens): copied in.
+  Binding(std::string_view name, TokenSlice tokens)
       : name(name), tokens(tokens) {}
   // A temporary or moved stream: the expansion may take its trees.
   Binding(std::string_view name, TokenStream&& tokens)
       : name(name), tokens(tokens), movable(&tokens) {}
 
   std::string_view name;
-  const TokenStream& tokens;
+  TokenSlice tokens;
   TokenStream* movable = nullptr;
 };
 

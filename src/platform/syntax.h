@@ -7,6 +7,12 @@
 // this type a path? which segments? is this expression an integer
 // literal?); anything else is kept only as its tokens.
 //
+// Nodes do not own tokens: `tokens` and the other slices are views of the
+// stream that was parsed, and identifiers and literals point at its trees.
+// A node is valid only as long as that stream lives unchanged; the macro
+// entries parse the input they were handed, which outlives the whole
+// expansion. The parsers refuse a temporary stream at compile time.
+//
 // Parsers read from a `ParseStream`, a cursor over a slice of trees, and
 // return a `Result`; errors read like rustc's ("expected `,`", "expected
 // identifier", "unexpected end of input, expected `]`"). Recursion is
@@ -34,10 +40,12 @@ inline constexpr uint32_t kMaxParseDepth = 256;
 
 class ParseStream {
  public:
-  // Over `tokens` (which must outlive the stream). `scope` is the span of
-  // the enclosing group's close, or the call site at top level: errors at
-  // the end of input point there.
+  // Over `tokens` (which must outlive the stream and every node read from
+  // it). `scope` is the span of the enclosing group's close, or the call
+  // site at top level: errors at the end of input point there.
   explicit ParseStream(const TokenStream& tokens, Span scope = call_site);
+  explicit ParseStream(const TokenStream&& tokens, Span scope = call_site) =
+      delete;
 
   bool at_end() const { return pos_ == end_; }
   size_t remaining() const { return static_cast<size_t>(end_ - pos_); }
@@ -62,9 +70,9 @@ class ParseStream {
   // A copy that can be advanced and assigned back to commit.
   ParseStream fork() const { return *this; }
   // The trees between `earlier` (a fork taken before) and this position.
-  TokenStream since(const ParseStream& earlier) const;
+  TokenSlice since(const ParseStream& earlier) const;
   // The trees from this position to the end.
-  TokenStream rest() const;
+  TokenSlice rest() const;
 
   Error error(std::string message) const;  // at the next tree
   // "expected identifier" / "unexpected end of input, expected identifier":
@@ -77,7 +85,7 @@ class ParseStream {
   Result<Ok> expect_op(std::string_view op);
   Result<const TokenTree*> expect_ident(std::string_view word);
   // An identifier that is no keyword (a raw identifier always qualifies).
-  Result<TokenTree> parse_ident();
+  Result<const TokenTree*> parse_ident();
   // The inner stream of a group with this delimiter.
   Result<const TokenTree*> expect_group(Delimiter delimiter);
   // Fails with "unexpected token" at the first leftover tree.
@@ -180,7 +188,7 @@ struct GenericArgument {
   enum class Kind : uint8_t { Lifetime, Type, Const, AssocType, AssocConst,
                               Constraint };
   Kind kind = Kind::Type;
-  TokenStream tokens;
+  TokenSlice tokens;
   std::vector<Type> type;  // Kind::Type: exactly one
 };
 
@@ -191,13 +199,13 @@ struct PathArguments {
   Kind kind = Kind::None;
   bool turbofish = false;  // `::<…>`
   std::vector<GenericArgument> args;  // AngleBracketed
-  TokenStream tokens;
+  TokenSlice tokens;
 };
 
 struct PathSegment {
   PLATFORM_OUT_OF_LINE_VALUE(PathSegment);
 
-  TokenTree ident;
+  const TokenTree* ident = nullptr;
   PathArguments arguments;
 };
 
@@ -206,7 +214,7 @@ struct Path {
 
   bool leading_colon = false;
   std::vector<PathSegment> segments;
-  TokenStream tokens;
+  TokenSlice tokens;
 
   // No leading `::`, one segment, no arguments, spelled `word`.
   bool is_ident(std::string_view word) const;
@@ -232,7 +240,7 @@ struct Type {
     Never,       // `!`
   };
   Kind kind = Kind::Path;
-  TokenStream tokens;
+  TokenSlice tokens;
   bool qself = false;          // Path: qualified `<T as Trait>::…`
   Path path;                   // Path, Macro
   std::vector<Type> elems;     // Array/Slice/Reference/Ptr/Paren/Group: 1;
@@ -248,8 +256,8 @@ struct Expr {
     Index, Paren, Array, Tuple, Block, Macro, Group, Other,
   };
   Kind kind = Kind::Other;
-  TokenStream tokens;
-  std::optional<TokenTree> lit;  // Lit: the literal (also `true`/`false`)
+  TokenSlice tokens;
+  const TokenTree* lit = nullptr;  // Lit: the literal (also `true`/`false`)
   std::vector<Expr> elems;       // Array, Tuple: elements; Paren/Group: 1
 };
 
@@ -261,11 +269,11 @@ struct Meta {
   Path path;
   // List: the delimiter and the tokens inside it.
   Delimiter delimiter = Delimiter::Parenthesis;
-  TokenStream list_tokens;
+  TokenSlice list_tokens;
   // NameValue: the value's tokens after `=`.
-  TokenStream value_tokens;
+  TokenSlice value_tokens;
   // The path with its arguments, without `#[` and `]`.
-  TokenStream tokens;
+  TokenSlice tokens;
 };
 
 struct Attribute {
@@ -273,17 +281,17 @@ struct Attribute {
 
   bool inner = false;  // `#![…]`
   Meta meta;
-  TokenStream tokens;  // the whole `#[…]`
+  TokenSlice tokens;  // the whole `#[…]`
   const Path& path() const { return meta.path; }
 };
 
 struct Visibility {
-  TokenStream tokens;  // empty for a private item
+  TokenSlice tokens;  // empty for a private item
 };
 
 struct Generics {
-  TokenStream params;        // `<…>` as written, or empty
-  TokenStream where_clause;  // `where …` as written, or empty
+  TokenSlice params;        // `<…>` as written, or empty
+  TokenSlice where_clause;  // `where …` as written, or empty
 };
 
 struct Field {
@@ -291,9 +299,9 @@ struct Field {
 
   std::vector<Attribute> attrs;
   Visibility vis;
-  std::optional<TokenTree> ident;  // absent in a tuple struct
+  const TokenTree* ident = nullptr;  // none in a tuple struct
   Type ty;
-  TokenStream tokens;  // from the first attribute to the end of the type
+  TokenSlice tokens;  // from the first attribute to the end of the type
 };
 
 struct Fields {
@@ -302,17 +310,17 @@ struct Fields {
   enum class Kind : uint8_t { Named, Unnamed, Unit };
   Kind kind = Kind::Unit;
   std::vector<Field> fields;
-  TokenStream tokens;  // the `{…}` or `(…)` group, or empty
+  TokenSlice tokens;  // the `{…}` or `(…)` group, or empty
 };
 
 struct Variant {
   PLATFORM_OUT_OF_LINE_VALUE(Variant);
 
   std::vector<Attribute> attrs;
-  TokenTree ident;
+  const TokenTree* ident = nullptr;
   Fields fields;
   std::optional<Expr> discriminant;
-  TokenStream tokens;
+  TokenSlice tokens;
 };
 
 // A struct, enum or union definition.
@@ -323,12 +331,12 @@ struct Item {
   Kind kind = Kind::Struct;
   std::vector<Attribute> attrs;
   Visibility vis;
-  TokenTree ident;
+  const TokenTree* ident = nullptr;
   Generics generics;
   Fields fields;                  // Struct, Union
   std::vector<Variant> variants;  // Enum
-  TokenStream variant_tokens;     // Enum: inside the braces, as written
-  TokenStream tokens;             // the whole item
+  TokenSlice variant_tokens;      // Enum: inside the braces, as written
+  TokenSlice tokens;              // the whole item
 };
 
 // ---------------------------------------------------------------- parsers
@@ -345,10 +353,15 @@ Result<Type> parse_type(ParseStream& in);
 Result<Expr> parse_expr(ParseStream& in);
 Result<Item> parse_item(ParseStream& in);
 
-// Whole-input forms: the parse must consume every tree.
+// Whole-input forms: the parse must consume every tree. The nodes refer
+// to `tokens`, so a temporary stream is refused.
 Result<Item> parse_item(const TokenStream& tokens);
+Result<Item> parse_item(const TokenStream&& tokens) = delete;
 Result<Type> parse_type(const TokenStream& tokens);
-Result<Type> parse_type_text(std::string_view text);   // call-site spans
+Result<Type> parse_type(const TokenStream&& tokens) = delete;
+// Text forms, with call-site spans; they give values, not nodes.
+// The trees of one type.
+Result<TokenStream> parse_type_text(std::string_view text);
 Result<TokenTree> parse_ident_text(std::string_view text);  // one ident
 // One integer literal, such as "1u32" or "0xff".
 Result<TokenTree> parse_int_literal_text(std::string_view text);
@@ -357,6 +370,7 @@ Result<TokenTree> parse_token_tree_text(std::string_view text);
 // `tree` is a bracket group holding expressions separated by commas, with
 // an optional trailing comma; "expected square brackets" otherwise.
 Result<std::vector<Expr>> parse_array_expr(const TokenTree& tree);
+Result<std::vector<Expr>> parse_array_expr(const TokenTree&& tree) = delete;
 // `meta` must be `path(…)`, `path[…]` or `path{…}`.
 Status require_list(const Meta& meta);
 
@@ -367,6 +381,9 @@ Status require_list(const Meta& meta);
 Status parse_argument_list(
     const TokenStream& tokens,
     FunctionRef<Status(const Path&, ParseStream&)> on_argument);
+Status parse_argument_list(
+    const TokenStream&& tokens,
+    FunctionRef<Status(const Path&, ParseStream&)> on_argument) = delete;
 
 // ---------------------------------------------------------------- literals
 

@@ -238,7 +238,7 @@ Status parse_primary_kind(ParseStream& in, Expr& e) {
   if (t == nullptr) return in.expected("expression");
   if (t->is_literal() || t->is_ident("true") || t->is_ident("false")) {
     e.kind = Expr::Kind::Lit;
-    e.lit = in.step();
+    e.lit = &in.step();
     return ok_status();
   }
   if (t->is_group()) return parse_group_expr(in, e);
@@ -314,7 +314,7 @@ Result<Expr> parse_postfix(ParseStream& in) {
     changed = true;
   }
   if (changed) {
-    e.lit.reset();
+    e.lit = nullptr;
     e.elems.clear();
     e.tokens = in.since(start);
   }

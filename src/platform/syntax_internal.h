@@ -67,8 +67,8 @@ Result<Path> parse_qualified_path(ParseStream& in, PathStyle style);
 Result<std::vector<GenericArgument>> parse_angle_args(ParseStream& in);
 Result<Type> parse_type_opts(ParseStream& in, bool allow_plus);
 // `<…>` as written, or empty when the stream is not at `<`.
-Result<TokenStream> parse_generic_params_tokens(ParseStream& in);
+Result<TokenSlice> parse_generic_params_tokens(ParseStream& in);
 // `where …` as written, or empty when the stream is not at `where`.
-Result<TokenStream> parse_where_tokens(ParseStream& in);
+Result<TokenSlice> parse_where_tokens(ParseStream& in);
 
 }  // namespace platform::syntax_internal

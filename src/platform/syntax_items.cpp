@@ -37,7 +37,7 @@ Result<Fields> parse_fields(ParseStream& in, bool named) {
   ASSIGN_OR_RETURN(const TokenTree* group,
                    in.expect_group(named ? Delimiter::Brace
                                          : Delimiter::Parenthesis));
-  fields.tokens.push_back(*group);
+  fields.tokens = TokenSlice(group, 1);
   RETURN_IF_ERROR(parse_group_terminated(
       *group, in, ',', [&](ParseStream& item) -> Status {
         ASSIGN_OR_RETURN(Field field, parse_field(item, named));
@@ -267,17 +267,18 @@ Result<Item> parse_item(const TokenStream& tokens) {
   return item;
 }
 
-Result<Type> parse_type_text(std::string_view text) {
+Result<TokenStream> parse_type_text(std::string_view text) {
   ASSIGN_OR_RETURN(TokenStream tokens, lex_call_site(text));
-  return parse_type(tokens);
+  RETURN_IF_ERROR(parse_type(tokens));
+  return tokens;
 }
 
 Result<TokenTree> parse_ident_text(std::string_view text) {
   ASSIGN_OR_RETURN(TokenStream tokens, lex_call_site(text));
   ParseStream in(tokens);
-  ASSIGN_OR_RETURN(TokenTree ident, in.parse_ident());
+  ASSIGN_OR_RETURN(const TokenTree* ident, in.parse_ident());
   RETURN_IF_ERROR(in.expect_end());
-  return ident;
+  return *ident;
 }
 
 Result<TokenTree> parse_int_literal_text(std::string_view text) {

@@ -13,7 +13,7 @@ using namespace syntax_internal;
 bool Path::is_ident(std::string_view word) const {
   return !leading_colon && segments.size() == 1 &&
          segments[0].arguments.kind == PathArguments::Kind::None &&
-         segments[0].ident.is_ident(word);
+         segments[0].ident->is_ident(word);
 }
 
 namespace {
@@ -188,13 +188,14 @@ Status parse_parenthesized_args(ParseStream& in) {
   return parse_return_type(in);
 }
 
-Result<TokenTree> parse_segment_ident(ParseStream& in, PathStyle style) {
+Result<const TokenTree*> parse_segment_ident(ParseStream& in,
+                                             PathStyle style) {
   const TokenTree* t = in.peek();
   if (t != nullptr && t->is_ident()) {
-    if (style == PathStyle::Meta) return in.step();
+    if (style == PathStyle::Meta) return &in.step();
     if (peek_path_keyword(in) && !(style == PathStyle::Mod &&
                                    in.peek_ident("Self")))
-      return in.step();
+      return &in.step();
   }
   return in.parse_ident();
 }
@@ -601,8 +602,8 @@ Status parse_where_clause(ParseStream& in) {
 
 }  // namespace
 
-Result<TokenStream> syntax_internal::parse_where_tokens(ParseStream& in) {
-  if (!in.peek_ident("where")) return TokenStream{};
+Result<TokenSlice> syntax_internal::parse_where_tokens(ParseStream& in) {
+  if (!in.peek_ident("where")) return TokenSlice{};
   ParseStream start = in.fork();
   RETURN_IF_ERROR(parse_where_clause(in));
   return in.since(start);
@@ -620,9 +621,9 @@ Result<Path> parse_mod_style_path(ParseStream& in) {
 
 Result<Type> parse_type(ParseStream& in) { return parse_type_opts(in, true); }
 
-Result<TokenStream> syntax_internal::parse_generic_params_tokens(
+Result<TokenSlice> syntax_internal::parse_generic_params_tokens(
     ParseStream& in) {
-  if (!in.peek_punct('<')) return TokenStream{};
+  if (!in.peek_punct('<')) return TokenSlice{};
   ParseStream start = in.fork();
   in.step();
   RETURN_IF_ERROR(parse_generic_params(in));

@@ -59,7 +59,7 @@ TokenStream stream_of(TokenTree tree) {
   return stream;
 }
 
-void append(TokenStream& out, const TokenStream& more) {
+void append(TokenStream& out, TokenSlice more) {
   out.insert(out.end(), more.begin(), more.end());
 }
 
@@ -73,7 +73,7 @@ void append(TokenStream& out, TokenStream&& more) {
   more.clear();
 }
 
-bool has_text(const TokenStream& stream) {
+bool has_text(TokenSlice stream) {
   for (const TokenTree& tree : stream) {
     if (tree.is_text() || (tree.is_group() && has_text(tree.stream))) return true;
   }
@@ -107,11 +107,11 @@ TokenStream materialize(const TokenStream& stream) {
   return materialize(TokenStream(stream));
 }
 
-Span first_span(const TokenStream& stream) {
+Span first_span(TokenSlice stream) {
   return stream.empty() ? call_site : stream.front().span;
 }
 
-Span last_span(const TokenStream& stream) {
+Span last_span(TokenSlice stream) {
   return stream.empty() ? call_site : stream.back().span;
 }
 
@@ -179,7 +179,7 @@ struct Unit {
 
 // Invisible groups print their contents only, so they are spliced in
 // before units are formed; spacing then ignores where they were.
-void flatten(const TokenStream& stream, std::vector<const TokenTree*>& out) {
+void flatten(TokenSlice stream, std::vector<const TokenTree*>& out) {
   for (const TokenTree& tree : stream) {
     if (tree.is_group() && tree.delimiter == Delimiter::None) {
       flatten(tree.stream, out);
@@ -352,7 +352,7 @@ bool space_between(const Unit& a, const Unit& b, const Unit* after) {
   return false;
 }
 
-void print_stream(const TokenStream& stream, std::string& out);
+void print_stream(TokenSlice stream, std::string& out);
 
 void print_unit(const Unit& unit, std::string& out) {
   switch (unit.kind) {
@@ -395,7 +395,7 @@ void print_flat(const std::vector<const TokenTree*>& flat, std::string& out) {
   }
 }
 
-void print_stream(const TokenStream& stream, std::string& out) {
+void print_stream(TokenSlice stream, std::string& out) {
   std::vector<const TokenTree*> flat;
   flatten(stream, flat);
   print_flat(flat, out);
@@ -427,9 +427,11 @@ std::string to_string(const TokenTree& tree) {
   return out;
 }
 
-std::string to_string(const TokenStream& stream) {
+std::string to_string(TokenSlice stream) {
   std::string out;
-  if (has_text(stream)) return to_string(materialize(stream));
+  if (has_text(stream)) {
+    return to_string(materialize(TokenStream(stream.begin(), stream.end())));
+  }
   if (stream.size() == 1 && print_single(stream.front(), out)) return out;
   print_stream(stream, out);
   return out;

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,9 @@ enum class Delimiter : uint8_t { Parenthesis, Brace, Bracket, None };
 
 struct TokenTree;
 using TokenStream = std::vector<TokenTree>;
+// Consecutive trees of a stream, not owned: valid only while that stream
+// lives and is not changed. Syntax nodes refer to their input this way.
+using TokenSlice = std::span<const TokenTree>;
 
 struct TokenTree {
   // Copies and the destructor are compiled once, in token_tree.cpp; moves
@@ -117,11 +121,11 @@ TokenTree make_group(Delimiter delimiter, TokenStream stream,
 TokenStream stream_of(TokenTree tree);
 
 // Appends copies of `more` to `out`; the rvalue form moves the trees.
-void append(TokenStream& out, const TokenStream& more);
+void append(TokenStream& out, TokenSlice more);
 void append(TokenStream& out, TokenStream&& more);
 
 // Whether a text tree occurs in `stream`, at any depth.
-bool has_text(const TokenStream& stream);
+bool has_text(TokenSlice stream);
 // `stream` with every text tree, at any depth, replaced by the trees its
 // text lexes to (all at the call site): the ordinary trees it stands for.
 TokenStream materialize(const TokenStream& stream);
@@ -131,7 +135,7 @@ TokenStream materialize(TokenStream&& stream);
 // `(1)`, `[[u8; 2]; 3]`, `Option<Mode, u8>`, `u32::MAX`, `&'a mut T`,
 // `0x1F`, `r#type`. An invisible group prints its contents only.
 std::string to_string(const TokenTree& tree);
-std::string to_string(const TokenStream& stream);
+std::string to_string(TokenSlice stream);
 
 // The body of a string literal holding `text`, quotes not included: `\`,
 // `"`, `\n`, `\r`, `\t`, `\0` and other control characters escaped the way
@@ -142,7 +146,7 @@ std::string escape_debug(std::string_view text,
 
 // First and last span of a stream (call site when empty); for a group as
 // the last tree, its own span; a text tree's are the call site.
-Span first_span(const TokenStream& stream);
-Span last_span(const TokenStream& stream);
+Span first_span(TokenSlice stream);
+Span last_span(TokenSlice stream);
 
 }  // namespace platform

@@ -20,15 +20,23 @@ using testing_support::tokens_equal;
 
 // The tokens must outlive the parsed path only while parsing; the path
 // keeps copies of them.
-Bits make_bits(const std::string& text, size_t width) {
-  TokenStream tokens = lex_or_die(text);
-  platform::ParseStream in(tokens);
-  platform::Result<platform::Path> path = platform::parse_mod_style_path(in);
-  EXPECT_TRUE(path.ok()) << text;
-  EXPECT_TRUE(in.at_end()) << text;
-  return Bits{.path = path.ok() ? path.value() : platform::Path{},
-              .width = width};
-}
+// A storage path read from `text`, with its width. The path refers to the
+// lexed tokens, so both stay together where they were made.
+struct ParsedBits {
+  ParsedBits(const std::string& text, size_t width) : tokens(lex_or_die(text)) {
+    platform::ParseStream in(tokens);
+    platform::Result<platform::Path> path = platform::parse_mod_style_path(in);
+    EXPECT_TRUE(path.ok()) << text;
+    EXPECT_TRUE(in.at_end()) << text;
+    bits = Bits{.path = path.ok() ? path.value() : platform::Path{},
+                .width = width};
+  }
+  ParsedBits(const ParsedBits&) = delete;
+  ParsedBits& operator=(const ParsedBits&) = delete;
+
+  TokenStream tokens;
+  Bits bits;
+};
 
 struct Outcome {
   const char* path;
@@ -62,12 +70,12 @@ TEST(BitSizeWidths, PlainWidthsAndTheStorageOfABitCount) {
 
 TEST(BitSizeWidths, UnsignedTypeIsOneIdentifierAtTheCallSite) {
   EXPECT_EQ(bit_size::unsigned_name(12), "u12");
-  platform::Type type = bit_size::unsigned_type(16);
-  EXPECT_EQ(type.kind, platform::Type::Kind::Path);
-  EXPECT_TRUE(type.path.is_ident("u16"));
-  ASSERT_TRUE(tokens_equal(type.tokens, "u16"));
-  EXPECT_EQ(type.tokens.front().span, platform::call_site);
-  EXPECT_TRUE(tokens_equal(type.path.tokens, "u16"));
+  platform::TokenSlice type = bit_size::unsigned_type(16);
+  ASSERT_TRUE(tokens_equal(type, "u16"));
+  EXPECT_EQ(type.front().span, platform::call_site);
+  // The same table entry every time: a view that stays valid.
+  EXPECT_EQ(bit_size::unsigned_type(16).data(), type.data());
+  EXPECT_TRUE(bit_size::unsigned_type(12).empty());
 }
 
 TEST(BitSizeOutcomes, TypicalStorageArguments) {
@@ -107,7 +115,8 @@ TEST(BitSizeOutcomes, TypicalStorageArguments) {
   };
   for (const Outcome& row : rows) {
     SCOPED_TRACE(row.path);
-    Bits bits = make_bits(row.path, row.width);
+    const ParsedBits parsed(row.path, row.width);
+    const Bits& bits = parsed.bits;
     EXPECT_EQ(bits.is_slimnum(), row.slimnum);
     // The reader never looks at the range.
     std::optional<TokenStream> reader = bits.reader();
@@ -153,7 +162,8 @@ TEST(BitSizeOutcomes, RangeBounds) {
               {32, "u32"}, {33, "u64"}, {64, "u64"}, {0, ""},     {65, ""}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.width);
-    Bits bits = make_bits("u" + std::to_string(row.width), row.width);
+    const ParsedBits parsed("u" + std::to_string(row.width), row.width);
+    const Bits& bits = parsed.bits;
     auto base = bits.base_type();
     EXPECT_EQ(base.ok(), std::string(row.base).size() > 0);
     if (base.ok()) {
@@ -163,8 +173,9 @@ TEST(BitSizeOutcomes, RangeBounds) {
 }
 
 TEST(BitSizeSpans, BaseTypeAndErrorCarryTheStoragePathSpan) {
-  Bits odd = make_bits("u12", 12);
-  platform::Span path_span = odd.path.tokens.at(0).span;
+  const ParsedBits parsed_odd("u12", 12);
+  const Bits& odd = parsed_odd.bits;
+  platform::Span path_span = odd.path.tokens[0].span;
   ASSERT_NE(path_span, platform::call_site);
 
   auto base = odd.base_type();
@@ -186,7 +197,8 @@ TEST(BitSizeSpans, BaseTypeAndErrorCarryTheStoragePathSpan) {
   EXPECT_EQ(user_spans, 1u);
 
   // A path written out keeps every token's own span.
-  Bits written = make_bits("slimnum::u7", 7);
+  const ParsedBits parsed_written("slimnum::u7", 7);
+  const Bits& written = parsed_written.bits;
   auto as_written = written.qualified_path();
   ASSERT_TRUE(as_written.ok());
   ASSERT_EQ(as_written->size(), written.path.tokens.size());
@@ -195,9 +207,10 @@ TEST(BitSizeSpans, BaseTypeAndErrorCarryTheStoragePathSpan) {
   }
   auto written_base = written.base_type();
   ASSERT_TRUE(written_base.ok());
-  EXPECT_EQ(written_base->span, written.path.tokens.at(0).span);
+  EXPECT_EQ(written_base->span, written.path.tokens[0].span);
 
-  Bits too_wide = make_bits("slimnum::u65", 65);
+  const ParsedBits parsed_too_wide("slimnum::u65", 65);
+  const Bits& too_wide = parsed_too_wide.bits;
   auto error = too_wide.base_type();
   ASSERT_FALSE(error.ok());
   EXPECT_EQ(error.error().first, too_wide.path.tokens.front().span);

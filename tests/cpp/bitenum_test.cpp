@@ -229,7 +229,7 @@ void expect_stub_and_error(const StubCase& row) {
   EXPECT_FALSE(find_compile_error(before_error(r.out.tokens), r.source));
   platform::Result<platform::Item> item = platform::parse_item(r.source.item);
   ASSERT_TRUE(item.ok()) << item.error().message;
-  EXPECT_EQ(item->ident.text, row.name);
+  EXPECT_EQ(item->ident->text, row.name);
   platform::Result<TokenStream> stub = bitenum::fallback_impl(*item);
   ASSERT_TRUE(stub.ok()) << stub.error().message;
   EXPECT_TRUE(tokens_equal(before_error(r.out.tokens),
@@ -421,8 +421,8 @@ TEST(BitenumUnits, ParseExprReadsOneIntegerLiteral) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.item);
-    platform::Result<platform::Item> item =
-        platform::parse_item(testing_support::lex_or_die(row.item));
+    const TokenStream tokens = testing_support::lex_or_die(row.item);
+    platform::Result<platform::Item> item = platform::parse_item(tokens);
     ASSERT_TRUE(item.ok()) << item.error().message;
     ASSERT_EQ(item->variants.size(), 1u);
     ASSERT_TRUE(item->variants[0].discriminant.has_value());

@@ -240,7 +240,15 @@ TEST(BitfieldArgumentParser, ReadsOnlyPlainDecimalNumbers) {
 
 // ------------------------------------------------------------ field parser
 
+// The item refers to `lexed.tokens`. A moved vector keeps its trees where
+// they are, so a parsed struct may be moved but not copied.
 struct ParsedStruct {
+  ParsedStruct() = default;
+  ParsedStruct(ParsedStruct&&) = default;
+  ParsedStruct& operator=(ParsedStruct&&) = default;
+  ParsedStruct(const ParsedStruct&) = delete;
+  ParsedStruct& operator=(const ParsedStruct&) = delete;
+
   std::string source;
   platform::Lexed lexed;
   platform::Item item;
@@ -261,7 +269,7 @@ ParsedStruct parse_struct(const std::string& fields) {
   return parsed;
 }
 
-std::string text_of(const TokenStream& tokens) {
+std::string text_of(platform::TokenSlice tokens) {
   return platform::to_string(tokens);
 }
 
@@ -280,11 +288,11 @@ std::string describe(const FieldDefinition& f) {
           (f.int_width ? std::to_string(*f.int_width) : std::string("-"));
   text += " type_bits=" + std::to_string(f.type_bits);
   text += " unsigned=" + (f.unsigned_field_type
-                              ? text_of(f.unsigned_field_type->tokens)
+                              ? text_of(*f.unsigned_field_type)
                               : std::string("-"));
-  text += " read=" + (f.read_type ? text_of(f.read_type->tokens)
+  text += " read=" + (f.read_type ? text_of(*f.read_type)
                                   : std::string("-"));
-  text += " write=" + (f.write_type ? text_of(f.write_type->tokens)
+  text += " write=" + (f.write_type ? text_of(*f.write_type)
                                     : std::string("-"));
   text += " raw=" + text_of(f.raw_type_tokens);
   text += " enum=";
@@ -466,19 +474,22 @@ TEST(BitfieldFieldParser, KeepsTheUsersTokensAndSpans) {
   EXPECT_EQ(platform::to_string(f.name), "r#type");
   EXPECT_EQ(f.name.span, field.ident->span);
   ASSERT_EQ(f.doc_attrs.size(), 1u);
-  EXPECT_EQ(text_of(f.doc_attrs[0].tokens), text_of(field.attrs[0].tokens));
-  EXPECT_EQ(platform::first_span(f.doc_attrs[0].tokens),
+  EXPECT_EQ(text_of(f.doc_attrs[0]), text_of(field.attrs[0].tokens));
+  EXPECT_EQ(platform::first_span(f.doc_attrs[0]),
             platform::first_span(field.attrs[0].tokens));
+  // Not a copy: the very trees of the input.
+  EXPECT_EQ(f.doc_attrs[0].data(), field.attrs[0].tokens.data());
   // `E` of `Option<E>` is the user's tokens, in the written type and in
   // the read type; the rest of the read type and the raw type are made
   // here.
   platform::Span user_mode =
-      field.ty.path.segments[0].arguments.args[0].tokens.at(0).span;
+      field.ty.path.segments[0].arguments.args[0].tokens[0].span;
   ASSERT_TRUE(f.write_type.has_value());
-  EXPECT_EQ(f.write_type->tokens.at(0).span, user_mode);
+  ASSERT_FALSE(f.write_type->empty());
+  EXPECT_EQ(f.write_type->front().span, user_mode);
   ASSERT_TRUE(f.read_type.has_value());
   size_t modes = 0;
-  for (const platform::TokenTree& tree : f.read_type->tokens) {
+  for (const platform::TokenTree& tree : *f.read_type) {
     if (tree.is_ident("Mode")) {
       EXPECT_EQ(tree.span, user_mode);
       ++modes;
@@ -487,7 +498,8 @@ TEST(BitfieldFieldParser, KeepsTheUsersTokensAndSpans) {
     }
   }
   EXPECT_EQ(modes, 1u);
-  EXPECT_EQ(f.raw_type_tokens.at(0).span, platform::call_site);
+  ASSERT_FALSE(f.raw_type_tokens.empty());
+  EXPECT_EQ(f.raw_type_tokens.front().span, platform::call_site);
 }
 
 TEST(BitfieldFieldParser, ParsesEveryFieldOrStopsAtTheFirstFailure) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bit_size.h"
 #include "bitfield/codegen.h"
 #include "bitfield/mod.h"
 #include "bitfield/parsing.h"
@@ -25,11 +26,20 @@ using platform::TokenStream;
 using testing_support::lex_or_die;
 using testing_support::tokens_equal;
 
+// The item and the definitions refer to `input`. A moved vector keeps its
+// trees where they are, so a fixture may be moved but not copied.
 struct Fixture {
+  Fixture() = default;
+  Fixture(Fixture&&) = default;
+  Fixture& operator=(Fixture&&) = default;
+  Fixture(const Fixture&) = delete;
+  Fixture& operator=(const Fixture&) = delete;
+
+  TokenStream input;
   platform::Item item;
   std::vector<FieldDefinition> fields;
   BaseDataSize size;
-  platform::Type internal;
+  platform::TokenSlice internal;
   platform::TokenTree base;
 };
 
@@ -42,12 +52,9 @@ Fixture parse_struct(std::string_view base, std::string_view item_text) {
   if (!size.ok()) return out;
   out.size = *size;
   out.base = lex_or_die(base).at(0);
-  platform::Result<platform::Type> internal =
-      platform::parse_type_text("u" + std::to_string(out.size.built_in_size));
-  EXPECT_TRUE(internal.ok());
-  if (internal.ok()) out.internal = *internal;
-  platform::Result<platform::Item> item =
-      platform::parse_item(lex_or_die(item_text));
+  out.internal = bit_size::unsigned_type(out.size.built_in_size);
+  out.input = lex_or_die(item_text);
+  platform::Result<platform::Item> item = platform::parse_item(out.input);
   EXPECT_TRUE(item.ok()) << item.error().message;
   if (!item.ok()) return out;
   out.item = *item;
@@ -86,7 +93,7 @@ platform::Result<bitfield::codegen::BuilderParts> builder_of(
     std::string_view base, std::string_view item_text, bool has_default) {
   Fixture fixture = parse_struct(base, item_text);
   return bitfield::codegen::make_builder(
-      fixture.item.ident, has_default, fixture.item.vis, fixture.internal,
+      *fixture.item.ident, has_default, fixture.item.vis, fixture.internal,
       fixture.base, fixture.size, fixture.fields);
 }
 

@@ -164,7 +164,7 @@ TEST(QuoteTest, TemplateLiteralsAreReadOnce) {
 
 TEST(QuoteTest, EmptyBindingEmitsNothing) {
   platform::Result<TokenStream> out =
-      platform::quote("$vis struct S;", {{"vis", {}}});
+      platform::quote("$vis struct S;", {{"vis", TokenStream{}}});
   ASSERT_TRUE(out.ok());
   EXPECT_TRUE(tokens_equal(*out, "struct S;"));
 }

@@ -110,7 +110,7 @@ TEST(SyntaxType, PathSegmentsAndGenericArguments) {
   Result<Type> ty = parse_type(src.tokens());
   ASSERT_TRUE(ty.ok()) << ty.error().message;
   ASSERT_EQ(ty->path.segments.size(), 2u);
-  EXPECT_EQ(ty->path.segments[0].ident.text, "a");
+  EXPECT_EQ(ty->path.segments[0].ident->text, "a");
   EXPECT_EQ(ty->path.segments[0].arguments.kind, PathArguments::Kind::None);
   const PathArguments& args = ty->path.segments[1].arguments;
   EXPECT_EQ(args.kind, PathArguments::Kind::AngleBracketed);
@@ -134,7 +134,7 @@ TEST(SyntaxType, NestedClosingAnglesAndArrowsInsideArguments) {
   const GenericArgument& outer = ty->path.segments[0].arguments.args.at(0);
   ASSERT_EQ(outer.type.size(), 1u);
   const Type& result = outer.type[0];
-  EXPECT_EQ(result.path.segments[0].ident.text, "Result");
+  EXPECT_EQ(result.path.segments[0].ident->text, "Result");
   EXPECT_EQ(result.path.segments[0].arguments.args.size(), 2u);
   EXPECT_EQ(to_string(result.path.segments[0].arguments.args[0].tokens),
             printed("Box<dyn Fn(u8) -> u8>"));
@@ -165,7 +165,7 @@ TEST(SyntaxType, QualifiedPathKeepsTraitSegments) {
   Result<Type> ty = parse_type(src.tokens());
   ASSERT_TRUE(ty.ok()) << ty.error().message;
   ASSERT_EQ(ty->path.segments.size(), 3u);
-  EXPECT_EQ(ty->path.segments[2].ident.text, "X");
+  EXPECT_EQ(ty->path.segments[2].ident->text, "X");
 }
 
 struct ErrorCase {
@@ -344,7 +344,7 @@ TEST(SyntaxExpr, KindsAndPrecedence) {
     EXPECT_TRUE(in.at_end());
     EXPECT_EQ(to_string(e->tokens), to_string(src.tokens()));
     EXPECT_EQ(e->elems.size(), c.elems);
-    EXPECT_EQ(e->lit.has_value(), c.kind == K::Lit);
+    EXPECT_EQ(e->lit != nullptr, c.kind == K::Lit);
   }
 }
 
@@ -371,7 +371,7 @@ TEST(SyntaxExpr, LiteralAndGroupContents) {
   ParseStream in(lit.tokens());
   Result<Expr> e = parse_expr(in);
   ASSERT_TRUE(e.ok());
-  ASSERT_TRUE(e->lit.has_value());
+  ASSERT_NE(e->lit, nullptr);
   EXPECT_EQ(int_literal_value(*e->lit), u128{31});
 
   Source inner("-5");
@@ -608,7 +608,7 @@ TEST(SyntaxItem, NamedStructWithGenericsAndWhereClause) {
   ASSERT_EQ(item->attrs.size(), 1u);
   EXPECT_TRUE(item->attrs[0].path().is_ident("derive"));
   EXPECT_EQ(to_string(item->vis.tokens), "pub(crate)");
-  EXPECT_EQ(item->ident.text, "S");
+  EXPECT_EQ(item->ident->text, "S");
   EXPECT_EQ(to_string(item->generics.params),
             printed("<'a: 'b, T: Trait<X> + ?Sized = u8, const N: usize = 3>"));
   EXPECT_EQ(to_string(item->generics.where_clause),
@@ -675,7 +675,7 @@ TEST(SyntaxItem, TupleFieldVisibilityIsNotTakenForAType) {
   EXPECT_EQ(to_string(f[2].vis.tokens), "pub(crate)");
   EXPECT_TRUE(f[2].ty.path.is_ident("u32"));
   EXPECT_EQ(to_string(f[3].vis.tokens), printed("pub(in a::b)"));
-  EXPECT_FALSE(f[0].ident.has_value());
+  EXPECT_EQ(f[0].ident, nullptr);
 }
 
 TEST(SyntaxItem, Visibilities) {
@@ -708,7 +708,7 @@ TEST(SyntaxItem, EnumVariants) {
   const auto& v = item->variants;
   ASSERT_EQ(v.size(), 6u);
   std::vector<std::string> names;
-  for (const Variant& variant : v) names.push_back(variant.ident.text);
+  for (const Variant& variant : v) names.push_back(variant.ident->text);
   EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C", "D", "F", "G"}));
 
   ASSERT_TRUE(v[1].discriminant.has_value());
@@ -738,7 +738,7 @@ TEST(SyntaxItem, UnionAndInvisibleGroup) {
   TokenStream wrapped = {make_group(Delimiter::None, inner.tokens())};
   Result<Item> unwrapped = parse_item(wrapped);
   ASSERT_TRUE(unwrapped.ok()) << unwrapped.error().message;
-  EXPECT_EQ(unwrapped->ident.text, "S");
+  EXPECT_EQ(unwrapped->ident->text, "S");
   EXPECT_EQ(unwrapped->fields.fields.size(), 1u);
 }
 
@@ -823,7 +823,7 @@ TEST(SyntaxInvisible, VisibilityGroupIsTakenWholeAndKept) {
     ASSERT_EQ(item->vis.tokens.size(), 1u);
     EXPECT_EQ(item->vis.tokens[0].delimiter, Delimiter::None);
     EXPECT_EQ(to_string(item->vis.tokens[0].stream), printed(vis));
-    EXPECT_EQ(item->ident.text, "S");
+    EXPECT_EQ(item->ident->text, "S");
     ASSERT_EQ(item->fields.fields.size(), 2u);
     for (const Field& field : item->fields.fields) {
       ASSERT_EQ(field.vis.tokens.size(), 1u);
@@ -836,8 +836,9 @@ TEST(SyntaxInvisible, VisibilityGroupIsTakenWholeAndKept) {
 
 TEST(SyntaxInvisible, GroupThatIsNoVisibilityIsLeftInPlace) {
   // A tuple field's `$t:ty` is the type, with or without a `$vis` before.
-  Result<Item> tuple =
-      parse_item(with_invisible("struct T(__g(u8), __g(pub) __g(u16));"));
+  const TokenStream tuple_tokens =
+      with_invisible("struct T(__g(u8), __g(pub) __g(u16));");
+  Result<Item> tuple = parse_item(tuple_tokens);
   ASSERT_TRUE(tuple.ok()) << tuple.error().message;
   const auto& f = tuple->fields.fields;
   ASSERT_EQ(f.size(), 2u);
@@ -851,19 +852,21 @@ TEST(SyntaxInvisible, GroupThatIsNoVisibilityIsLeftInPlace) {
                            "__g(pub) __g(u8) struct S;"};
   for (const char* text : refused) {
     SCOPED_TRACE(text);
-    Result<Item> item = parse_item(with_invisible(text));
+    const TokenStream tokens = with_invisible(text);
+    Result<Item> item = parse_item(tokens);
     ASSERT_FALSE(item.ok());
     EXPECT_EQ(item.error().message, "expected `struct`, `enum` or `union`");
   }
 }
 
 TEST(SyntaxInvisible, NestedGroupsAreBounded) {
-  Result<Item> two =
-      parse_item(with_invisible("__g(__g(pub)) enum E { __g() A }"));
+  const TokenStream two_tokens =
+      with_invisible("__g(__g(pub)) enum E { __g() A }");
+  Result<Item> two = parse_item(two_tokens);
   ASSERT_TRUE(two.ok()) << two.error().message;
   EXPECT_EQ(to_string(two->vis.tokens), "pub");
   ASSERT_EQ(two->variants.size(), 1u);
-  EXPECT_EQ(two->variants[0].ident.text, "A");
+  EXPECT_EQ(two->variants[0].ident->text, "A");
 
   // Deeper than the lexer nests, as only generated tokens can be.
   TokenStream vis = with_invisible("pub");
@@ -898,12 +901,14 @@ TEST(SyntaxInvisible, MetaGroupInsideAnAttribute) {
   // The attribute itself still holds the group it was written with.
   EXPECT_EQ(a[0].tokens[1].stream[0].delimiter, Delimiter::None);
 
-  Result<Item> bad =
-      parse_item(with_invisible("#[__g(derive(Clone)) x] struct S;"));
+  const TokenStream bad_tokens =
+      with_invisible("#[__g(derive(Clone)) x] struct S;");
+  Result<Item> bad = parse_item(bad_tokens);
   ASSERT_FALSE(bad.ok());
   EXPECT_EQ(bad.error().message, "expected identifier");
-  Result<Item> trailing =
-      parse_item(with_invisible("#[__g(doc = \"a\" x)] struct S;"));
+  const TokenStream trailing_tokens =
+      with_invisible("#[__g(doc = \"a\" x)] struct S;");
+  Result<Item> trailing = parse_item(trailing_tokens);
   ASSERT_TRUE(trailing.ok()) << trailing.error().message;
   EXPECT_EQ(to_string(trailing->attrs[0].meta.value_tokens), "\"a\" x");
 }
@@ -969,7 +974,7 @@ TEST(SyntaxArgumentList, CallbackErrorStopsTheList) {
   std::vector<std::string> seen;
   Status s = parse_argument_list(
       src.tokens(), [&](const Path& path, ParseStream& in) -> Status {
-        seen.push_back(path.segments.at(0).ident.text);
+        seen.push_back(path.segments.at(0).ident->text);
         if (path.is_ident("b")) return error_at(in.span(), "bad b");
         return ok_status();
       });
@@ -983,10 +988,12 @@ TEST(SyntaxArgumentList, CallbackErrorStopsTheList) {
 // ---------------------------------------------------------------- text and arrays
 
 TEST(SyntaxText, WholeTextParses) {
-  Result<Type> ty = parse_type_text("Result<Mode, u8>");
+  Result<TokenStream> ty = parse_type_text("Result<Mode, u8>");
   ASSERT_TRUE(ty.ok());
-  EXPECT_EQ(to_string(ty->tokens), "Result<Mode, u8>");
-  EXPECT_EQ(first_span(ty->tokens), call_site);
+  EXPECT_EQ(to_string(*ty), "Result<Mode, u8>");
+  EXPECT_EQ(first_span(*ty), call_site);
+  EXPECT_FALSE(parse_type_text("Result<Mode").ok());
+  EXPECT_FALSE(parse_type_text("u8 u8").ok());
 
   Result<TokenTree> ident = parse_ident_text("with_x");
   ASSERT_TRUE(ident.ok());
@@ -1075,11 +1082,11 @@ TEST(SyntaxStream, IdentifiersAndKeywords) {
   Source src("r#type type _ 'a x");
   ParseStream in(src.tokens());
   EXPECT_TRUE(in.peek_plain_ident());
-  Result<TokenTree> raw = in.parse_ident();
+  Result<const TokenTree*> raw = in.parse_ident();
   ASSERT_TRUE(raw.ok());
-  EXPECT_TRUE(raw->raw);
+  EXPECT_TRUE((*raw)->raw);
   EXPECT_FALSE(in.peek_plain_ident());
-  Result<TokenTree> kw = in.parse_ident();
+  Result<const TokenTree*> kw = in.parse_ident();
   ASSERT_FALSE(kw.ok());
   EXPECT_EQ(kw.error().message, "expected identifier, found keyword `type`");
   in.step();
@@ -1192,8 +1199,8 @@ TEST(Lookahead, SingleTokensAndDescriptionsReadLikeTheLookahead) {
 struct Idents {
   std::vector<std::string> read;
   Status operator()(ParseStream& in) {
-    ASSIGN_OR_RETURN(TokenTree ident, in.parse_ident());
-    read.push_back(ident.text);
+    ASSIGN_OR_RETURN(const TokenTree* ident, in.parse_ident());
+    read.push_back(ident->text);
     return ok_status();
   }
 };
@@ -1295,8 +1302,8 @@ TEST(ParseGroup, LeftoverTreesAreAnErrorAtTheFirst) {
     std::string read;
     Status status =
         parse_group(in.step(), in, [&read](ParseStream& inner) -> Status {
-          ASSIGN_OR_RETURN(TokenTree ident, inner.parse_ident());
-          read = ident.text;
+          ASSIGN_OR_RETURN(const TokenTree* ident, inner.parse_ident());
+          read = ident->text;
           return ok_status();
         });
     if (c.error == nullptr) {

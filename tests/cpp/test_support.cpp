@@ -59,8 +59,8 @@ std::string describe(const TokenTree& tree) {
 enum class CompareSpacing : bool { No, Yes };
 
 // The first difference of two streams, or nothing when they agree.
-std::optional<std::string> first_difference(const TokenStream& actual,
-                                            const TokenStream& expected,
+std::optional<std::string> first_difference(platform::TokenSlice actual,
+                                            platform::TokenSlice expected,
                                             const std::string& where,
                                             CompareSpacing spacing) {
   const size_t n = std::min(actual.size(), expected.size());
@@ -204,11 +204,12 @@ std::optional<FoundError> find_compile_error(const TokenStream& tokens,
                     source.covered(located->first, located->last)};
 }
 
-::testing::AssertionResult tokens_equal(const TokenStream& actual,
+::testing::AssertionResult tokens_equal(platform::TokenSlice actual,
                                         std::string_view expected_source) {
   const TokenStream expected = lex_or_die(expected_source);
   std::optional<std::string> difference = first_difference(
-      platform::materialize(actual), expected, "", CompareSpacing::No);
+      platform::materialize(TokenStream(actual.begin(), actual.end())),
+      expected, "", CompareSpacing::No);
   if (!difference) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure()
          << "token streams differ at " << *difference

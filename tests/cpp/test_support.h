@@ -72,7 +72,7 @@ std::optional<FoundError> find_compile_error(const platform::TokenStream& tokens
 
 // Token-by-token comparison with the lexed `expected_source` (kind, text,
 // raw flag, delimiter, recursively; spacing and spans ignored).
-::testing::AssertionResult tokens_equal(const platform::TokenStream& actual,
+::testing::AssertionResult tokens_equal(platform::TokenSlice actual,
                                         std::string_view expected_source);
 
 // The value of a plain or raw string literal's text (`"a\n"`, `r#"a"#`),
