@@ -224,7 +224,9 @@ size_t last_position(const BitRange& range) {
 // What the messages of one field name and where they point.
 struct FieldMessages {
   const platform::Field& field;
-  std::string name;  // the field's name as printed
+
+  // The field's name as printed; made only for a message.
+  std::string name() const { return platform::to_string(*field.ident); }
 
   // At the field's first attribute, or the call site when it has none.
   platform::Error at_first_attribute(std::string message) const {
@@ -261,7 +263,7 @@ Status check_inside_storage(const FieldState& state,
   }
   if (inside) return platform::ok_status();
   return messages.at_first_attribute(
-      "bitfield!: Field " + messages.name + " uses bit " +
+      "bitfield!: Field " + messages.name() + " uses bit " +
       std::to_string(highest) + ", but the storage has only " +
       std::to_string(built_in_size) + " bits");
 }
@@ -454,13 +456,13 @@ Status check_width(const FieldMessages& messages, const platform::Type& ty,
                                 ? std::string("N")
                                 : std::to_string(bit_ranges.front().start);
     return messages.at_first_attribute(
-        "bitfield!: Field " + messages.name +
+        "bitfield!: Field " + messages.name() +
         " is a bool, so it should only use a single bit (use syntax 'bit(" +
         suggested + ")' instead)");
   }
   if (number_of_bits == type_bits) return platform::ok_status();
   return messages.at_declared_type(
-      "bitfield!: Field " + messages.name + " has type " +
+      "bitfield!: Field " + messages.name() + " has type " +
       platform::to_string(ty.tokens) +
       ", which doesn't match the number of bits (" +
       std::to_string(number_of_bits) + ") that are being used for it");
@@ -475,7 +477,7 @@ Status check_array(const FieldMessages& messages, FieldState& state,
     if (!state.stride.has_value()) state.stride = number_of_bits;
     if (number_of_bits > *state.stride) {
       return messages.at_first_attribute(
-          "bitfield!: Field " + messages.name + " is declared as " +
+          "bitfield!: Field " + messages.name() + " is declared as " +
           std::to_string(number_of_bits) +
           " bits, which is larger than the stride " +
           std::to_string(*state.stride));
@@ -483,7 +485,7 @@ Status check_array(const FieldMessages& messages, FieldState& state,
   } else if (!state.stride.has_value()) {
     return platform::error_spanned(
         messages.field.tokens,
-        "bitfield!: Field " + messages.name +
+        "bitfield!: Field " + messages.name() +
             " is declared as non-contiguous and array, so it needs a stride. "
             "Specify using \"stride = x\".");
   }
@@ -496,14 +498,14 @@ Status check_array(const FieldMessages& messages, FieldState& state,
         saturating_add(saturating_mul(count - 1, *state.stride), largest_end);
     if (required > built_in_size) {
       return messages.at_first_attribute(
-          "bitfield!: Array-field " + messages.name + " requires " +
+          "bitfield!: Array-field " + messages.name() + " requires " +
           std::to_string(required) + " bits for the array, but only has (" +
           std::to_string(built_in_size) + ")");
     }
   }
   if (count < 2) {
     return messages.at_declared_type(
-        "bitfield!: Field " + messages.name +
+        "bitfield!: Field " + messages.name() +
         " is declared as array, but with fewer than 2 elements.");
   }
   return platform::ok_status();
@@ -591,7 +593,7 @@ Result<FieldDefinition> parse_field(size_t built_in_size,
   if (field.ident == nullptr) {
     return platform::abort_error("called `Option::unwrap()` on a `None` value");
   }
-  const FieldMessages messages{field, platform::to_string(*field.ident)};
+  const FieldMessages messages{field};
   ASSIGN_OR_RETURN(DeclaredType declared, read_declared_type(field));
   const platform::Type& ty = *declared.element;
   BuiltinType builtin = recognise_type(ty);

@@ -398,8 +398,11 @@ void reset_spans(TokenStream& stream) {
 }  // namespace
 
 const Keyword* find_keyword(std::string_view word) {
+  if (word.empty()) return nullptr;
+  // The parser asks for every identifier it reads: the first character
+  // rules out most entries before their text is compared.
   for (const Keyword& keyword : kKeywordTable) {
-    if (keyword.word == word) return &keyword;
+    if (keyword.word[0] == word[0] && keyword.word == word) return &keyword;
   }
   return nullptr;
 }

@@ -15,10 +15,9 @@ namespace {
 
 // ---------------------------------------------------------------- items
 
-// attrs vis name: Type  or  attrs vis Type
-Result<Field> parse_field(ParseStream& in, bool named) {
+// attrs vis name: Type  or  attrs vis Type, read into `field`
+Status parse_field(ParseStream& in, bool named, Field& field) {
   ParseStream start = in.fork();
-  Field field;
   ASSIGN_OR_RETURN(field.attrs, parse_outer_attributes(in));
   ASSIGN_OR_RETURN(field.vis, parse_visibility(in));
   if (named) {
@@ -27,7 +26,7 @@ Result<Field> parse_field(ParseStream& in, bool named) {
   }
   ASSIGN_OR_RETURN(field.ty, parse_type_opts(in, true));
   field.tokens = in.since(start);
-  return field;
+  return ok_status();
 }
 
 // { attrs vis name: Type, ... }  or  ( attrs vis Type, ... )
@@ -40,9 +39,7 @@ Result<Fields> parse_fields(ParseStream& in, bool named) {
   fields.tokens = TokenSlice(group, 1);
   RETURN_IF_ERROR(parse_group_terminated(
       *group, in, ',', [&](ParseStream& item) -> Status {
-        ASSIGN_OR_RETURN(Field field, parse_field(item, named));
-        fields.fields.push_back(std::move(field));
-        return ok_status();
+        return parse_field(item, named, fields.fields.emplace_back());
       }));
   return fields;
 }

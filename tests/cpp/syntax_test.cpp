@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/lexer.h"
@@ -631,6 +632,48 @@ TEST(SyntaxItem, NamedStructWithGenericsAndWhereClause) {
   EXPECT_TRUE(raw.vis.tokens.empty());
   EXPECT_EQ(to_string(item->fields.fields[2].ty.tokens), "Option<Mode>");
 }
+
+// Nodes are views of the stream they were read from: their slices and
+// identifiers point at its trees, nothing is copied.
+TEST(SyntaxItem, NodesReferToTheirInput) {
+  Source src("#[doc = \"x\"] pub struct S { a: u8, b: [m::T<u8>; 2] }");
+  const TokenStream& input = src.tokens();
+  Result<Item> item = parse_item(input);
+  ASSERT_TRUE(item.ok()) << item.error().message;
+  EXPECT_EQ(item->tokens.data(), input.data());
+  EXPECT_EQ(item->tokens.size(), input.size());
+  EXPECT_EQ(item->attrs[0].tokens.data(), &input[0]);
+  EXPECT_EQ(item->vis.tokens.data(), &input[2]);
+  EXPECT_EQ(item->ident, &input[4]);
+  ASSERT_EQ(item->fields.tokens.size(), 1u);
+  const TokenTree& braces = input[5];
+  EXPECT_EQ(item->fields.tokens.data(), &braces);
+  const Field& a = item->fields.fields[0];
+  EXPECT_EQ(a.ident, &braces.stream[0]);
+  EXPECT_EQ(a.ty.tokens.data(), &braces.stream[2]);
+  EXPECT_EQ(a.ty.path.segments[0].ident, &braces.stream[2]);
+  const Type& array = item->fields.fields[1].ty;
+  const TokenTree& brackets = braces.stream[6];
+  EXPECT_EQ(array.tokens.data(), &brackets);
+  EXPECT_EQ(array.elems[0].tokens.data(), &brackets.stream[0]);
+  EXPECT_EQ(array.len[0].lit, &brackets.stream.back());
+  const Path& path = array.elems[0].path;
+  ASSERT_EQ(path.segments.size(), 2u);
+  EXPECT_EQ(path.segments[1].arguments.args[0].tokens.data(),
+            &brackets.stream[5]);
+}
+
+// A temporary stream would die before the nodes read from it, so the
+// readers that take a whole stream refuse one at compile time.
+template <typename S>
+concept ReadsItem = requires(S&& s) { parse_item(std::forward<S>(s)); };
+template <typename S>
+concept ReadsType = requires(S&& s) { parse_type(std::forward<S>(s)); };
+template <typename S>
+concept CursorOver = requires(S&& s) { ParseStream(std::forward<S>(s)); };
+static_assert(ReadsItem<const TokenStream&> && !ReadsItem<TokenStream>);
+static_assert(ReadsType<const TokenStream&> && !ReadsType<TokenStream>);
+static_assert(CursorOver<TokenStream&> && !CursorOver<TokenStream>);
 
 TEST(SyntaxItem, StructShapes) {
   struct Case {
