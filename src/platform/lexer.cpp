@@ -1,6 +1,9 @@
 #include "platform/lexer.h"
 
+#include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -32,6 +35,18 @@ constexpr Keyword kKeywordTable[] = {
     {"virtual", true},   {"yield", false},   {"try", true},
     {"gen", true},       {"union", false, /*weak=*/true},
 };
+
+// For each first character, the entries of the table that begin with it,
+// one bit per entry: a lookup compares only those (at most five).
+static_assert(std::size(kKeywordTable) <= 64, "one bit per keyword");
+constexpr std::array<uint64_t, 256> kKeywordsByFirstChar = [] {
+  std::array<uint64_t, 256> entries{};
+  for (size_t i = 0; i < std::size(kKeywordTable); ++i) {
+    entries[static_cast<unsigned char>(kKeywordTable[i].word[0])] |=
+        uint64_t{1} << i;
+  }
+  return entries;
+}();
 
 bool is_digit(unsigned char c) { return is_digit_char(static_cast<char>(c)); }
 bool is_hex_digit(unsigned char c) {
@@ -399,10 +414,12 @@ void reset_spans(TokenStream& stream) {
 
 const Keyword* find_keyword(std::string_view word) {
   if (word.empty()) return nullptr;
-  // The parser asks for every identifier it reads: the first character
-  // rules out most entries before their text is compared.
-  for (const Keyword& keyword : kKeywordTable) {
-    if (keyword.word[0] == word[0] && keyword.word == word) return &keyword;
+  // The parser asks for every identifier it reads, so the first character
+  // picks the entries to compare.
+  uint64_t entries = kKeywordsByFirstChar[static_cast<unsigned char>(word[0])];
+  for (; entries != 0; entries &= entries - 1) {
+    const Keyword& keyword = kKeywordTable[std::countr_zero(entries)];
+    if (keyword.word == word) return &keyword;
   }
   return nullptr;
 }

@@ -203,7 +203,8 @@ Result<const TokenTree*> parse_segment_ident(ParseStream& in,
 // Segments after the first `::`-separated identifier, appended to `path`.
 Status parse_segments(ParseStream& in, PathStyle style, Path& path) {
   while (true) {
-    PathSegment segment;
+    // Read in place: nothing else touches `path` while its segment is read.
+    PathSegment& segment = path.segments.emplace_back();
     ASSIGN_OR_RETURN(segment.ident, parse_segment_ident(in, style));
     ParseStream args_start = in.fork();
     bool turbofish = peek_path_sep(in) && in.peek_punct('<', 2);
@@ -226,7 +227,6 @@ Status parse_segments(ParseStream& in, PathStyle style, Path& path) {
       RETURN_IF_ERROR(parse_parenthesized_args(in));
     }
     segment.arguments.tokens = in.since(args_start);
-    path.segments.push_back(std::move(segment));
     if (!peek_path_sep(in)) return ok_status();
     // A mod-style path ends before `::<`.
     if (in.peek_punct('<', 2)) return ok_status();

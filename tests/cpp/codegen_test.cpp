@@ -92,6 +92,8 @@ platform::Error abort_of(std::string_view base, std::string_view field,
 platform::Result<bitfield::codegen::BuilderParts> builder_of(
     std::string_view base, std::string_view item_text, bool has_default) {
   Fixture fixture = parse_struct(base, item_text);
+  // parse_struct has reported the failure already.
+  if (fixture.item.ident == nullptr) return platform::abort_error("no item");
   return bitfield::codegen::make_builder(
       *fixture.item.ident, has_default, fixture.item.vis, fixture.internal,
       fixture.base, fixture.size, fixture.fields);

@@ -297,3 +297,38 @@ TEST(LexerTest, SpanIdZeroIsReservedForTheCallSite) {
 }
 
 }  // namespace
+
+namespace {
+
+// The keyword lookup by first character: words sharing a first character
+// with several keywords, words that only begin like one, case and weakness.
+TEST(LexerTest, KeywordLookup) {
+  const struct {
+    const char* word;
+    bool found;
+    bool keyword;  // is_keyword: found and not weak
+    bool operand;
+  } rows[] = {
+      {"as", true, true, false},       {"self", true, true, true},
+      {"Self", true, true, true},      {"static", true, true, false},
+      {"struct", true, true, false},   {"super", true, true, true},
+      {"unsafe", true, true, false},   {"unsized", true, true, true},
+      {"gen", true, true, true},       {"yield", true, true, false},
+      {"union", true, false, false},   {"selfish", false, false, false},
+      {"s", false, false, false},      {"SELF", false, false, false},
+      {"u8", false, false, false},     {"unions", false, false, false},
+      {"_", false, false, false},      {"", false, false, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.word);
+    const platform::Keyword* keyword = platform::find_keyword(row.word);
+    ASSERT_EQ(keyword != nullptr, row.found);
+    EXPECT_EQ(platform::is_keyword(row.word), row.keyword);
+    if (keyword != nullptr) {
+      EXPECT_EQ(keyword->word, row.word);
+      EXPECT_EQ(keyword->operand, row.operand);
+    }
+  }
+}
+
+}  // namespace
