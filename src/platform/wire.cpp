@@ -136,10 +136,8 @@ class Bytes {
   }
   // Overwrites the u32 written at `at`.
   void patch_u32(size_t at, uint32_t value) { store_u32(bytes_.get() + at, value); }
-  // Takes back a space written last (no token's text ends in one).
-  void drop_trailing_space() {
-    if (size_ > 0 && bytes_[size_ - 1] == ' ') --size_;
-  }
+  // Takes back everything written after the first `size` bytes.
+  void truncate(size_t size) { size_ = size; }
 
   std::vector<uint8_t> take() const { return std::vector<uint8_t>(bytes_.get(), bytes_.get() + size_); }
 
@@ -228,17 +226,11 @@ void put_stream(Bytes& out, const TokenStream& stream) {
 // ---------------------------------------------------------------- text runs
 //
 // Text is decided per unit: a tree, a lifetime (`'` and its name), or a
-// run of punctuation whose characters are joint up to the last. Only
-// groups need their contents judged first, so those are marked in one
-// pass before encoding.
-
-// Per group of the answer, in preorder: whether it can go as text, and how
-// many groups its subtree holds (itself included), so that the encoder can
-// step over a group written as text.
-struct GroupMark {
-  bool text = false;
-  uint32_t groups = 1;
-};
+// run of punctuation whose characters are joint up to the last. A group
+// goes as text only with all of its contents; that is found out by
+// printing it: a group that turns out to hold something else is taken
+// back and goes as a record, and only the stretch printed before the
+// fault is printed twice.
 
 bool is_lifetime_at(const TokenStream& stream, size_t i) {
   return stream[i].is_punct('\'') && stream[i].spacing == Spacing::Joint &&
@@ -272,16 +264,15 @@ bool is_negative_literal(const TokenTree& tree) {
   return tree.is_literal() && !tree.text.empty() && tree.text[0] == '-';
 }
 
-// Whether the unit of `len` trees at `i`, not a group, can go as text. A
-// punctuation run must end in an alone character, each joint one before a
-// character it prints next to; a quote only starts a lifetime.
-bool unit_text(const TokenStream& stream, size_t i, size_t len) {
+// Whether the punctuation unit of `len` trees at `i` can go as text: it
+// must end in an alone character, each joint one before a character it
+// prints next to; a quote only starts a lifetime.
+bool punct_unit_text(const TokenStream& stream, size_t i, size_t len) {
   const TokenTree& tree = stream[i];
-  if (tree.span != call_site || is_negative_literal(tree)) return false;
+  if (tree.span != call_site) return false;
   if (is_lifetime_at(stream, i)) {
     return stream[i + 1].span == call_site && !stream[i + 1].raw;
   }
-  if (!tree.is_punct()) return true;
   const size_t last = i + len - 1;
   if (stream[last].spacing != Spacing::Alone || tree.is_punct('\'')) return false;
   for (size_t k = i; k < last; ++k) {
@@ -292,187 +283,185 @@ bool unit_text(const TokenStream& stream, size_t i, size_t len) {
   return true;
 }
 
-// Appends the marks of the groups in `stream`; true when every tree can go
-// as text.
-bool mark(const TokenStream& stream, std::vector<GroupMark>& marks) {
-  bool all = true;
-  size_t i = 0;
-  while (i < stream.size()) {
-    const TokenTree& tree = stream[i];
-    if (tree.is_ident() || tree.is_literal() || tree.is_text()) {
-      // Most trees; an identifier only starts a unit as its own, and a
-      // text tree is call-site text already.
-      all = all && tree.span == call_site && !is_negative_literal(tree);
-      ++i;
-      continue;
-    }
-    if (tree.is_group()) {
-      const size_t at = marks.size();
-      marks.push_back(GroupMark{});
-      const bool inner = mark(tree.stream, marks);
-      marks[at].text = inner && tree.span == call_site && tree.delimiter != Delimiter::None;
-      marks[at].groups = static_cast<uint32_t>(marks.size() - at);
-      all = all && marks[at].text;
-      ++i;
-      continue;
-    }
-    const size_t len = unit_length(stream, i);
-    all = all && unit_text(stream, i, len);
-    i += len;
-  }
-  return all;
-}
-
-// What one end of a tree shows its neighbour, as far as spaces go. A text
-// tree is seen through the character at that end of its text, which does
-// not always tell which tree is there: such an end is taken for the tree
-// that needs the most spaces, and an end not understood gets a space
-// whatever is next to it.
-struct Edge {
-  enum class Kind : uint8_t { Word, Punct, Group, Unknown };
-  Kind kind = Kind::Unknown;
-  // Word: certainly an identifier (else it may be a literal).
-  bool ident_only = false;
-  // Punct: the character; Word: a literal's last character (`1.`).
-  char ch = '\0';
-  // Punct: not joint to what follows.
-  bool alone = true;
+// Spaces. What the end of a printed tree shows the tree after it, and
+// what the start of a tree shows the tree before it; a space goes between
+// two exactly where `kSpaceBetween` says. Words must not run together
+// (`0. with_x` stays a float and an identifier, `"a" x` no suffixed
+// string, `b "x"` no byte string), an alone character must not touch
+// another, a number no `.` or sign (a float) and a word no `#` (`r#`,
+// and every other prefix is reserved; `#"…"` is reserved too); a quote
+// starts a lifetime or a character. Spaces cost the compiler a token of
+// its lexer each.
+//
+// A text tree is seen through the character at that end of its text,
+// which does not always tell which tree is there: such an end is taken
+// for the tree that needs the most spaces (a word there may be a
+// literal), and an end not understood (`#` or `.` at the end, which may
+// close a raw string or a float) gets a space whatever is next to it.
+enum End : uint8_t {
+  kEndIdent,
+  kEndLiteral,
+  kEndLiteralDot,  // a literal ending in `.` (`1.`)
+  kEndAlone,       // alone punctuation other than `#`
+  kEndAloneHash,
+  kEndJoint,  // only ever before punctuation of its own unit
+  kEndGroup,
+  kEndUnknown,
+  kEndNothing,  // the start of a stream or of a record: no space
+  kEndCount,
+};
+enum Start : uint8_t {
+  kStartIdent,
+  kStartLiteral,
+  kStartGroup,
+  kStartQuote,
+  kStartHash,
+  kStartDotOrSign,  // `.`, `+`, `-`
+  kStartPunct,      // any other punctuation
+  kStartUnknown,
+  kStartCount,
 };
 
-Edge tree_edge(const TokenTree& tree) {
-  switch (tree.kind) {
-    case TokenKind::Ident:
-      return Edge{.kind = Edge::Kind::Word, .ident_only = true};
-    case TokenKind::Literal:
-      return Edge{.kind = Edge::Kind::Word, .ch = tree.text.empty() ? '\0' : tree.text.back()};
-    case TokenKind::Punct:
-      return Edge{.kind = Edge::Kind::Punct,
-                  .ch = tree.punct_char(),
-                  .alone = tree.spacing == Spacing::Alone};
-    case TokenKind::Group:
-      return Edge{.kind = Edge::Kind::Group};
-    case TokenKind::Text:
-      break;
+// Rows: End; columns: Start, in the order above.
+constexpr bool kSpaceBetween[kEndCount][kStartCount] = {
+    /* Ident      */ {1, 1, 0, 1, 1, 0, 0, 1},
+    /* Literal    */ {1, 1, 0, 1, 1, 1, 0, 1},
+    /* LiteralDot */ {1, 1, 1, 1, 1, 1, 0, 1},
+    /* Alone      */ {0, 0, 0, 1, 1, 1, 1, 1},
+    /* AloneHash  */ {0, 1, 0, 1, 1, 1, 1, 1},
+    /* Joint      */ {0, 0, 0, 0, 0, 0, 0, 1},
+    /* Group      */ {0, 0, 0, 0, 0, 0, 0, 1},
+    /* Unknown    */ {1, 1, 1, 1, 1, 1, 1, 1},
+    /* Nothing    */ {0, 0, 0, 0, 0, 0, 0, 0},
+};
+
+inline Start punct_start(char c) {
+  switch (c) {
+    case '\'':
+      return kStartQuote;
+    case '#':
+      return kStartHash;
+    case '.':
+    case '+':
+    case '-':
+      return kStartDotOrSign;
+    default:
+      return kStartPunct;
   }
-  return Edge{};
 }
 
 // The start of a text: a word (an identifier or a literal, prefixed ones
 // included), a quote (a lifetime or a character), a group or punctuation.
-Edge text_start(std::string_view text) {
-  const unsigned char c = text.empty() ? 0 : static_cast<unsigned char>(text.front());
-  if (c == '(' || c == '[' || c == '{') return Edge{.kind = Edge::Kind::Group};
-  if (is_ident_continue_char(static_cast<char>(c)) || c == '"') {
-    return Edge{.kind = Edge::Kind::Word};
-  }
-  if (is_punct_char(static_cast<char>(c))) {
-    return Edge{.kind = Edge::Kind::Punct, .ch = static_cast<char>(c)};
-  }
-  return Edge{};
+Start text_start(std::string_view text) {
+  const char c = text.empty() ? '\0' : text.front();
+  if (c == '(' || c == '[' || c == '{') return kStartGroup;
+  if (is_ident_continue_char(c) || c == '"') return kStartLiteral;
+  if (is_punct_char(c)) return punct_start(c);
+  return kStartUnknown;
 }
 
 // The end of a text: a closing delimiter ends a group, a word character an
 // identifier or a literal, a quote a literal; `#` may end a raw string or
 // be punctuation, `.` a float or punctuation. Punctuation at the end of a
 // text is alone: templates check that where they prepare the text.
-Edge text_end(std::string_view text) {
-  const unsigned char c = text.empty() ? 0 : static_cast<unsigned char>(text.back());
-  if (c == ')' || c == ']' || c == '}') return Edge{.kind = Edge::Kind::Group};
-  if (is_ident_continue_char(static_cast<char>(c)) || c == '"' || c == '\'') {
-    return Edge{.kind = Edge::Kind::Word};
-  }
-  if (c == '#' || c == '.' || !is_punct_char(static_cast<char>(c))) return Edge{};
-  return Edge{.kind = Edge::Kind::Punct, .ch = static_cast<char>(c)};
+End text_end(std::string_view text) {
+  const char c = text.empty() ? '\0' : text.back();
+  if (c == ')' || c == ']' || c == '}') return kEndGroup;
+  if (is_ident_continue_char(c) || c == '"' || c == '\'') return kEndLiteral;
+  if (c == '#' || c == '.' || !is_punct_char(c)) return kEndUnknown;
+  return kEndAlone;
 }
 
-// `needs_space` where a text tree is on either side, judged from edges:
-// the same rules, taken for the most spaces where an edge is uncertain.
-bool text_boundary_needs_space(const TokenTree& tree, const TokenTree& next) {
-  const Edge a = tree.is_text() ? text_end(tree.text) : tree_edge(tree);
-  const Edge b = next.is_text() ? text_start(next.text) : tree_edge(next);
-  if (a.kind == Edge::Kind::Unknown || b.kind == Edge::Kind::Unknown) return true;
-  switch (a.kind) {
-    case Edge::Kind::Group:
-      return false;
-    case Edge::Kind::Punct:
-      return a.alone && (b.kind == Edge::Kind::Punct ||
-                         (a.ch == '#' && b.kind == Edge::Kind::Word && !b.ident_only));
-    case Edge::Kind::Word:
-      if (b.kind == Edge::Kind::Word) return true;
-      if (b.kind == Edge::Kind::Group) return !a.ident_only && a.ch == '.';
-      if (b.ch == '\'' || b.ch == '#') return true;
-      return !a.ident_only && (b.ch == '.' || b.ch == '+' || b.ch == '-');
-    case Edge::Kind::Unknown:
-      break;
-  }
-  return true;
-}
-
-// Whether the text of `tree` needs a space before that of `next`, the
-// tree after it in the same stream (null at the end), to lex back as the
-// same two trees. Words must not run together (`0. with_x` stays a float
-// and an identifier, `"a" x` no suffixed string, `b "x"` no byte string),
-// an alone character must not touch another, a number no `.` or sign (a
-// float) and an identifier no `#` (`r#`, and every other prefix is
-// reserved); a quote starts a lifetime or a character. Spaces cost the
-// compiler a token of its lexer each. Next to a text tree, the edges
-// decide.
-bool needs_space(const TokenTree& tree, const TokenTree* next) {
-  if (next == nullptr) return false;
-  if (tree.is_text() || next->is_text()) return text_boundary_needs_space(tree, *next);
-  const bool next_word = next->is_ident() || next->is_literal();
+inline Start tree_start(const TokenTree& tree) {
   switch (tree.kind) {
+    case TokenKind::Ident:
+      return kStartIdent;
+    case TokenKind::Literal:
+      return kStartLiteral;
     case TokenKind::Punct:
-      // `#"…"` is reserved syntax in edition 2024.
-      return tree.spacing == Spacing::Alone &&
-             (next->is_punct() || (tree.is_punct('#') && next->is_literal()));
+      return punct_start(tree.punct_char());
     case TokenKind::Group:
-      return false;
-    case TokenKind::Ident:
-      return next_word || next->is_punct('\'') || next->is_punct('#');
-    case TokenKind::Literal:
-      if (next_word) return true;
-      if (next->is_group()) return !tree.text.empty() && tree.text.back() == '.';
-      return next->is_punct('.') || next->is_punct('+') || next->is_punct('-') ||
-             next->is_punct('\'');
+      return kStartGroup;
     case TokenKind::Text:
-      break;
+      return text_start(tree.text);
   }
-  return true;
+  return kStartUnknown;
 }
 
-// Source text that lexes back to `tree`, with a space before `next` where
-// one is needed.
-void print_text(const TokenTree& tree, const TokenTree* next, Bytes& out) {
-  switch (tree.kind) {
-    case TokenKind::Ident:
-      if (tree.raw) out.bytes("r#");
-      out.bytes(tree.text);
-      break;
-    case TokenKind::Literal:
-      out.bytes(tree.text);
-      break;
-    case TokenKind::Punct:
-      out.u8(static_cast<uint8_t>(tree.punct_char()));
-      break;
-    case TokenKind::Text:
-      out.bytes(tree.text);
-      break;
-    case TokenKind::Group: {
-      const char open = tree.delimiter == Delimiter::Brace     ? '{'
-                        : tree.delimiter == Delimiter::Bracket ? '['
-                                                               : '(';
-      const char close = open == '{' ? '}' : open == '[' ? ']' : ')';
-      out.u8(static_cast<uint8_t>(open));
-      const TokenStream& inner = tree.stream;
-      for (size_t k = 0; k < inner.size(); ++k) {
-        print_text(inner[k], k + 1 < inner.size() ? &inner[k + 1] : nullptr, out);
+char open_char(Delimiter delimiter) {
+  return delimiter == Delimiter::Brace ? '{' : delimiter == Delimiter::Bracket ? '[' : '(';
+}
+char close_char(Delimiter delimiter) {
+  return delimiter == Delimiter::Brace ? '}' : delimiter == Delimiter::Bracket ? ']' : ')';
+}
+
+// Prints the units of `trees` from `i` on as source text that lexes back
+// to them, spacing included, for as long as they can go as text; returns
+// the index of the first tree not printed. A unit that cannot go as text
+// (at any depth) leaves nothing of itself in `out`.
+size_t print_units(const TokenStream& trees, size_t i, Bytes& out) {
+  End end = kEndNothing;  // of the unit printed last
+  while (i < trees.size()) {
+    const TokenTree& tree = trees[i];
+    if (tree.span != call_site) return i;
+    const size_t unit_at = out.size();
+    if (kSpaceBetween[end][tree_start(tree)]) out.u8(' ');
+    switch (tree.kind) {
+      case TokenKind::Ident:
+        if (tree.raw) out.bytes("r#");
+        out.bytes(tree.text);
+        end = kEndIdent;
+        ++i;
+        break;
+      case TokenKind::Literal:
+        if (is_negative_literal(tree)) {
+          out.truncate(unit_at);
+          return i;
+        }
+        out.bytes(tree.text);
+        end = !tree.text.empty() && tree.text.back() == '.' ? kEndLiteralDot : kEndLiteral;
+        ++i;
+        break;
+      case TokenKind::Text:
+        out.bytes(tree.text);
+        end = text_end(tree.text);
+        ++i;
+        break;
+      case TokenKind::Group:
+        if (tree.delimiter == Delimiter::None) {
+          out.truncate(unit_at);
+          return i;
+        }
+        out.u8(static_cast<uint8_t>(open_char(tree.delimiter)));
+        if (print_units(tree.stream, 0, out) != tree.stream.size()) {
+          out.truncate(unit_at);
+          return i;
+        }
+        out.u8(static_cast<uint8_t>(close_char(tree.delimiter)));
+        end = kEndGroup;
+        ++i;
+        break;
+      case TokenKind::Punct: {
+        const size_t len = unit_length(trees, i);
+        if (!punct_unit_text(trees, i, len)) {
+          out.truncate(unit_at);
+          return i;
+        }
+        if (len == 2 && trees[i + 1].is_ident()) {
+          // A lifetime.
+          out.u8(static_cast<uint8_t>('\''));
+          out.bytes(trees[i + 1].text);
+          end = kEndIdent;
+        } else {
+          for (size_t k = i; k < i + len; ++k) out.u8(static_cast<uint8_t>(trees[k].punct_char()));
+          end = tree_start(trees[i + len - 1]) == kStartHash ? kEndAloneHash : kEndAlone;
+        }
+        i += len;
+        break;
       }
-      out.u8(static_cast<uint8_t>(close));
-      break;
     }
   }
-  if (needs_space(tree, next)) out.u8(' ');
+  return i;
 }
 
 // A stream being written: where its record count goes and how many
@@ -485,12 +474,6 @@ struct OutFrame {
 };
 
 void put_answer_stream(Bytes& out, const TokenStream& stream) {
-  // Reserved for the groups of a large answer (a few hundred), so that
-  // marking rarely moves the marks.
-  std::vector<GroupMark> marks;
-  marks.reserve(512);
-  mark(stream, marks);
-  size_t group = 0;  // into `marks`, in step with the walk
   std::vector<OutFrame> stack;
   stack.reserve(16);
   stack.push_back(OutFrame{.stream = &stream, .index = 0, .count_at = out.size(), .records = 0});
@@ -498,49 +481,33 @@ void put_answer_stream(Bytes& out, const TokenStream& stream) {
   while (!stack.empty()) {
     OutFrame& frame = stack.back();
     const TokenStream& trees = *frame.stream;
+    if (frame.index < trees.size()) {
+      // A text record of the longest run from here, printed in place and
+      // its length patched after; taken back when the run is empty.
+      const size_t record_at = out.size();
+      out.u8(kText);
+      out.u32(call_site.id);
+      out.u32(0);
+      const size_t end = print_units(trees, frame.index, out);
+      if (end == frame.index) {
+        out.truncate(record_at);
+      } else {
+        out.patch_u32(record_at + 5, static_cast<uint32_t>(out.size() - record_at - 9));
+        ++frame.records;
+        frame.index = end;
+      }
+    }
     if (frame.index == trees.size()) {
       out.patch_u32(frame.count_at, frame.records);
       stack.pop_back();
       continue;
     }
-    ++frame.records;
-    const TokenTree& first = trees[frame.index];
-    const size_t first_len = first.is_group() ? 1 : unit_length(trees, frame.index);
-    const bool first_text = first.is_group() ? marks[group].text
-                                             : unit_text(trees, frame.index, first_len);
-    if (first_text) {
-      // The text is printed in place; its length is patched after.
-      out.u8(kText);
-      out.u32(call_site.id);
-      const size_t len_at = out.size();
-      out.u32(0);
-      size_t len = first_len;
-      while (true) {
-        for (size_t k = frame.index; k < frame.index + len; ++k) {
-          print_text(trees[k], k + 1 < trees.size() ? &trees[k + 1] : nullptr, out);
-        }
-        if (trees[frame.index].is_group()) group += marks[group].groups;
-        frame.index += len;
-        if (frame.index == trees.size()) break;
-        const TokenTree& next = trees[frame.index];
-        len = next.is_group() ? 1 : unit_length(trees, frame.index);
-        if (!(next.is_group() ? marks[group].text : unit_text(trees, frame.index, len))) break;
-      }
-      // The space before the tree after the run is no part of the text:
-      // that tree goes as a record of its own.
-      out.drop_trailing_space();
-      out.patch_u32(len_at, static_cast<uint32_t>(out.size() - len_at - 4));
-      continue;
-    }
-    // Single records; a unit of several trees is one record per tree.
-    for (size_t k = 1; k < first_len; ++k) {
-      put_tree_header(out, trees[frame.index++]);
-      ++frame.records;
-    }
-    const TokenTree& tree = trees[frame.index++];
-    put_tree_header(out, tree);
+    // The unit here cannot go as text: single records, one per tree.
+    const TokenTree& tree = trees[frame.index];
+    const size_t len = tree.is_punct() ? unit_length(trees, frame.index) : 1;
+    for (size_t k = 0; k < len; ++k) put_tree_header(out, trees[frame.index++]);
+    frame.records += static_cast<uint32_t>(len);
     if (tree.is_group()) {
-      ++group;
       // The header's child count is of trees; children here are records.
       const size_t count_at = out.size() - 4;
       stack.push_back(OutFrame{.stream = &tree.stream, .index = 0, .count_at = count_at, .records = 0});
@@ -713,12 +680,8 @@ std::vector<uint8_t> encode_answer(const TokenStream& tokens) {
 }
 
 std::optional<std::string> call_site_text(const TokenStream& trees) {
-  std::vector<GroupMark> marks;
-  if (!mark(trees, marks)) return std::nullopt;
   Bytes out(256);
-  for (size_t k = 0; k < trees.size(); ++k) {
-    print_text(trees[k], k + 1 < trees.size() ? &trees[k + 1] : nullptr, out);
-  }
+  if (print_units(trees, 0, out) != trees.size()) return std::nullopt;
   const std::vector<uint8_t> bytes = out.take();
   return std::string(bytes.begin(), bytes.end());
 }
