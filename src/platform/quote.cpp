@@ -16,10 +16,17 @@ namespace {
 
 using Piece = Template::Piece;
 
-const Binding* find_binding(std::initializer_list<Binding> bindings,
+// The binding named `name`, looked for from `guess` on and then from the
+// start: callers mostly list bindings in the order their holes come, so
+// the one after the binding found last is usually the one.
+const Binding* find_binding(std::initializer_list<Binding> bindings, size_t guess,
                             std::string_view name) {
-  for (const Binding& binding : bindings) {
-    if (binding.name == name) return &binding;
+  const Binding* const all = bindings.begin();
+  for (size_t k = guess; k < bindings.size(); ++k) {
+    if (all[k].name == name) return &all[k];
+  }
+  for (size_t k = 0; k < guess && k < bindings.size(); ++k) {
+    if (all[k].name == name) return &all[k];
   }
   return nullptr;
 }
@@ -340,7 +347,9 @@ void Template::build(size_t& i, size_t end, const Binding* const* bound,
     if (piece.run_end != 0) {
       TokenTree& text = out.emplace_back();
       text.kind = TokenKind::Text;
-      text.text.assign(prepared_, piece.run_begin, piece.run_size);
+      // Appended to the new tree's empty string: cheaper than an assign,
+      // which first checks whether the text overlaps its own.
+      text.text.append(prepared_.data() + piece.run_begin, piece.run_size);
       i = piece.run_end;
       continue;
     }
@@ -373,7 +382,7 @@ void Template::build(size_t& i, size_t end, const Binding* const* bound,
         tree.kind = piece.kind == Piece::Kind::Ident     ? TokenKind::Ident
                     : piece.kind == Piece::Kind::Literal ? TokenKind::Literal
                                                          : TokenKind::Punct;
-        tree.text.assign(text_of(piece));
+        tree.text.append(text_of(piece));
         tree.raw = piece.raw;
         tree.spacing = piece.spacing;
         break;
@@ -394,11 +403,13 @@ Status Template::expand_into(std::initializer_list<Binding> bindings,
     heap_bound.resize(holes_.size());
     bound = heap_bound.data();
   }
+  size_t guess = 0;
   for (size_t h = 0; h < holes_.size(); ++h) {
     const std::string_view name = text_of(pieces_[holes_[h]]);
-    const Binding* binding = find_binding(bindings, name);
+    const Binding* binding = find_binding(bindings, guess, name);
     if (binding == nullptr) return no_binding(name);
     bound[h] = binding;
+    guess = static_cast<size_t>(binding - bindings.begin()) + 1;
   }
   reserve_more(out, trees_in(0, pieces_.size(), top_trees_, top_holes_, bound));
   size_t i = 0;
