@@ -471,6 +471,8 @@ TEST(WireTest, CallSiteTextIsCompact) {
       {"fn f(x: u8) -> u8 { x + 1 }", "fn f(x:u8)->u8{x+1}"},
       {"#[doc = \"a\"] #![x] a::<T>::b", "#[doc=\"a\"]#![x]a::<T>::b"},
       {"self.0. with_x 1 .. 2 r #x", "self.0. with_x 1 ..2 r #x"},
+      // A word before `#` may be a prefix: a literal keeps its space too.
+      {"[1 #x] 'c' #y", "[1 #x]'c' #y"},
   };
   for (const Case& c : cases) {
     auto lexed = platform::lex_call_site(c.source);
@@ -526,6 +528,16 @@ TEST(WireTest, TextRunsStopAtWhatTextCannotSay) {
       {"group with a user token inside",
        {make_ident("f"), make_group(Delimiter::Parenthesis, {make_ident("a"), make_ident("b", user)})},
        {4, 3}},
+      // Found only inside the inner group, after text at every level:
+      // what was printed of the outer group is taken back.
+      {"group with a user token deep inside",
+       {make_ident("a"),
+        make_group(Delimiter::Parenthesis,
+                   {make_ident("c"),
+                    make_group(Delimiter::Bracket, {make_ident("d"), make_ident("u", user)}),
+                    make_ident("e")}),
+        make_ident("f")},
+       {4, 3, 4}},
       {"group with a user span",
        {make_group(Delimiter::Brace, {make_ident("a")}, user), make_ident("z")},
        {3, 4}},
