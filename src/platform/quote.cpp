@@ -359,11 +359,13 @@ void Template::build(size_t& i, size_t end, const Binding* const* bound,
         break;
       case Piece::Kind::Hole: {
         const Binding& binding = *bound[piece.index];
+        // One tree at a time into the room reserved for them: most bound
+        // streams are a tree or two, for which a range insert's own work
+        // costs more than the trees.
         if (piece.sole && binding.movable != nullptr) {
-          out.insert(out.end(), std::make_move_iterator(binding.movable->begin()),
-                     std::make_move_iterator(binding.movable->end()));
+          for (TokenTree& tree : *binding.movable) out.push_back(std::move(tree));
         } else {
-          out.insert(out.end(), binding.tokens.begin(), binding.tokens.end());
+          for (const TokenTree& tree : binding.tokens) out.push_back(tree);
         }
         break;
       }
