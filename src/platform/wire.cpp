@@ -303,8 +303,7 @@ enum End : uint8_t {
   kEndLiteral,
   kEndLiteralDot,  // a literal ending in `.` (`1.`)
   kEndAlone,       // alone punctuation other than `#`
-  kEndAloneHash,
-  kEndJoint,  // only ever before punctuation of its own unit
+  kEndAloneHash,   // (a punctuation unit prints joint characters together)
   kEndGroup,
   kEndUnknown,
   kEndNothing,  // the start of a stream or of a record: no space
@@ -329,61 +328,74 @@ constexpr bool kSpaceBetween[kEndCount][kStartCount] = {
     /* LiteralDot */ {1, 1, 1, 1, 1, 1, 0, 1},
     /* Alone      */ {0, 0, 0, 1, 1, 1, 1, 1},
     /* AloneHash  */ {0, 1, 0, 1, 1, 1, 1, 1},
-    /* Joint      */ {0, 0, 0, 0, 0, 0, 0, 1},
     /* Group      */ {0, 0, 0, 0, 0, 0, 0, 1},
     /* Unknown    */ {1, 1, 1, 1, 1, 1, 1, 1},
     /* Nothing    */ {0, 0, 0, 0, 0, 0, 0, 0},
 };
 
-inline Start punct_start(char c) {
-  switch (c) {
-    case '\'':
-      return kStartQuote;
-    case '#':
-      return kStartHash;
-    case '.':
-    case '+':
-    case '-':
-      return kStartDotOrSign;
-    default:
-      return kStartPunct;
-  }
-}
-
-// The start of a text: a word (an identifier or a literal, prefixed ones
-// included), a quote (a lifetime or a character), a group or punctuation.
-Start text_start(std::string_view text) {
-  const char c = text.empty() ? '\0' : text.front();
+// What a character shows at the start of a text, and at its end. A text
+// starts with a word (an identifier or a literal, prefixed ones
+// included), a quote (a lifetime or a character), a group or
+// punctuation. At the end, a closing delimiter ends a group, a word
+// character an identifier or a literal, a quote a literal; `#` may end a
+// raw string or be punctuation, `.` a float or punctuation. Punctuation
+// at the end of a text is alone: templates check that where they prepare
+// the text. Looked up: most trees of an answer are texts.
+Start start_of(char c) {
   if (c == '(' || c == '[' || c == '{') return kStartGroup;
   if (is_ident_continue_char(c) || c == '"') return kStartLiteral;
-  if (is_punct_char(c)) return punct_start(c);
-  return kStartUnknown;
+  if (!is_punct_char(c)) return kStartUnknown;
+  if (c == '\'') return kStartQuote;
+  if (c == '#') return kStartHash;
+  if (c == '.' || c == '+' || c == '-') return kStartDotOrSign;
+  return kStartPunct;
 }
 
-// The end of a text: a closing delimiter ends a group, a word character an
-// identifier or a literal, a quote a literal; `#` may end a raw string or
-// be punctuation, `.` a float or punctuation. Punctuation at the end of a
-// text is alone: templates check that where they prepare the text.
-End text_end(std::string_view text) {
-  const char c = text.empty() ? '\0' : text.back();
+End end_of(char c) {
   if (c == ')' || c == ']' || c == '}') return kEndGroup;
   if (is_ident_continue_char(c) || c == '"' || c == '\'') return kEndLiteral;
   if (c == '#' || c == '.' || !is_punct_char(c)) return kEndUnknown;
   return kEndAlone;
 }
 
-inline Start tree_start(const TokenTree& tree) {
+struct CharEdges {
+  Start start[256];
+  End end[256];
+};
+
+// Built at first use (thread-safe), from the lexer's own character classes.
+const CharEdges& char_edges() {
+  static const CharEdges edges = [] {
+    CharEdges table{};
+    for (int c = 0; c < 256; ++c) {
+      table.start[c] = start_of(static_cast<char>(c));
+      table.end[c] = end_of(static_cast<char>(c));
+    }
+    return table;
+  }();
+  return edges;
+}
+
+Start text_start(std::string_view text, const CharEdges& edges) {
+  return text.empty() ? kStartUnknown : edges.start[static_cast<unsigned char>(text.front())];
+}
+End text_end(std::string_view text, const CharEdges& edges) {
+  return text.empty() ? kEndUnknown : edges.end[static_cast<unsigned char>(text.back())];
+}
+
+inline Start tree_start(const TokenTree& tree, const CharEdges& edges) {
   switch (tree.kind) {
     case TokenKind::Ident:
       return kStartIdent;
     case TokenKind::Literal:
       return kStartLiteral;
     case TokenKind::Punct:
-      return punct_start(tree.punct_char());
+      // A punctuation tree's start is its character's.
+      return edges.start[static_cast<unsigned char>(tree.punct_char())];
     case TokenKind::Group:
       return kStartGroup;
     case TokenKind::Text:
-      return text_start(tree.text);
+      return text_start(tree.text, edges);
   }
   return kStartUnknown;
 }
@@ -400,12 +412,13 @@ char close_char(Delimiter delimiter) {
 // the index of the first tree not printed. A unit that cannot go as text
 // (at any depth) leaves nothing of itself in `out`.
 size_t print_units(const TokenStream& trees, size_t i, Bytes& out) {
+  const CharEdges& edges = char_edges();
   End end = kEndNothing;  // of the unit printed last
   while (i < trees.size()) {
     const TokenTree& tree = trees[i];
     if (tree.span != call_site) return i;
     const size_t unit_at = out.size();
-    if (kSpaceBetween[end][tree_start(tree)]) out.u8(' ');
+    if (kSpaceBetween[end][tree_start(tree, edges)]) out.u8(' ');
     switch (tree.kind) {
       case TokenKind::Ident:
         if (tree.raw) out.bytes("r#");
@@ -424,7 +437,7 @@ size_t print_units(const TokenStream& trees, size_t i, Bytes& out) {
         break;
       case TokenKind::Text:
         out.bytes(tree.text);
-        end = text_end(tree.text);
+        end = text_end(tree.text, edges);
         ++i;
         break;
       case TokenKind::Group:
@@ -454,7 +467,7 @@ size_t print_units(const TokenStream& trees, size_t i, Bytes& out) {
           end = kEndIdent;
         } else {
           for (size_t k = i; k < i + len; ++k) out.u8(static_cast<uint8_t>(trees[k].punct_char()));
-          end = tree_start(trees[i + len - 1]) == kStartHash ? kEndAloneHash : kEndAlone;
+          end = trees[i + len - 1].is_punct('#') ? kEndAloneHash : kEndAlone;
         }
         i += len;
         break;
