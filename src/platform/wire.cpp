@@ -303,7 +303,7 @@ enum End : uint8_t {
   kEndLiteral,
   kEndLiteralDot,  // a literal ending in `.` (`1.`)
   kEndAlone,       // alone punctuation other than `#`
-  kEndAloneHash,   // (a punctuation unit prints joint characters together)
+  kEndAloneHash,
   kEndGroup,
   kEndUnknown,
   kEndNothing,  // the start of a stream or of a record: no space
