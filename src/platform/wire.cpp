@@ -407,6 +407,16 @@ char close_char(Delimiter delimiter) {
   return delimiter == Delimiter::Brace ? '}' : delimiter == Delimiter::Bracket ? ']' : ')';
 }
 
+// Whether every tree directly inside `group` is at the call site: a group
+// with one of the user's tokens in it fails as text, and is cheaper told
+// so before its contents are printed (the commonest way a group fails).
+bool children_at_call_site(const TokenTree& group) {
+  for (const TokenTree& tree : group.stream) {
+    if (tree.span != call_site) return false;
+  }
+  return true;
+}
+
 // Prints the units of `trees` from `i` on as source text that lexes back
 // to them, spacing included, for as long as they can go as text; returns
 // the index of the first tree not printed. A unit that cannot go as text
@@ -441,7 +451,7 @@ size_t print_units(const TokenStream& trees, size_t i, Bytes& out) {
         ++i;
         break;
       case TokenKind::Group:
-        if (tree.delimiter == Delimiter::None) {
+        if (tree.delimiter == Delimiter::None || !children_at_call_site(tree)) {
           out.truncate(unit_at);
           return i;
         }
