@@ -15,6 +15,7 @@
 
 #include "bit_size.h"
 #include "platform/function_ref.h"
+#include "platform/lexical.h"
 #include "platform/quote.h"
 
 using namespace platform::literals;
@@ -43,14 +44,6 @@ TokenStream tokens_of(const std::vector<platform::TokenSlice>& attrs) {
   return out;
 }
 
-// The pieces joined by `|` inside one pair of parentheses: `(a | b | c)`.
-Result<TokenStream> or_of(std::vector<TokenStream>&& pieces) {
-  platform::TokenWriter joined;
-  joined.join(std::move(pieces), "|");
-  ASSIGN_OR_RETURN(TokenStream inner, joined.take());
-  return stream_of(platform::make_group(Delimiter::Parenthesis, std::move(inner)));
-}
-
 // A reversed or empty range is 0 bits long.
 size_t range_length(const BitRange& range) {
   return range.end > range.start ? range.end - range.start : 0;
@@ -67,219 +60,254 @@ platform::Error whole_storage_offset_error(size_t start) {
                                std::to_string(start) + "\n right: 0");
 }
 
+// ---------------------------------------------------------------- code text
+//
+// The expressions of the accessors hold no token of the user's, so they
+// are written straight as source text and go into the output as one text
+// tree each (token_tree.h), which the answer encoder copies as it is:
+// nothing is built tree by tree, copied, encoded and destroyed again.
+// The text is in the compact form the answer carries: a space only where
+// two tokens would lex as others without one. The pieces below hold those
+// spaces themselves (an alone character before another, `& !(`, and a
+// number before a sign, `0usize +index`); `put` adds the one between two
+// words (`as u32`).
+
+bool is_word_char(char c) { return platform::is_ident_continue_char(c); }
+
+void put(std::string& out, std::string_view piece) {
+  if (!out.empty() && !piece.empty() && is_word_char(out.back()) &&
+      is_word_char(piece.front())) {
+    out += ' ';
+  }
+  out += piece;
+}
+
+std::string usize_text(uint64_t value) { return std::to_string(value) + "usize"; }
+
+TokenTree text_tree(std::string text) {
+  TokenTree tree;
+  tree.kind = platform::TokenKind::Text;
+  tree.text = std::move(text);
+  return tree;
+}
+
+// The storage type's words: the masks' 1 (`1u16`) and the type (`u16`).
+struct Storage {
+  std::string one;
+  std::string type;
+};
+
 // ---------------------------------------------------------------- reads
 
-// Moves every start position to element `index` of an array field.
-Result<TokenStream> offset_term(const FieldDefinition& field) {
-  if (!field.array) return TokenStream{};
-  return platform::quote(
-      "+ index * $stride"_tmpl,
-      {{"stride", platform::usize_literal(field.array->stride)}});
+// The position of a field's bit `start`: for an array, moved to element
+// `index`.
+std::string start_text(const FieldDefinition& field, size_t start) {
+  std::string text = usize_text(start);
+  if (field.array) text += " +index*" + usize_text(field.array->stride);
+  return text;
 }
 
 // One piece per range of the field, joined by `|` in one pair of
 // parentheses. `piece` is given the range, its length and its position in
 // the packed value, where the first range takes the lowest bits.
-using RangePiece = platform::FunctionRef<Result<TokenStream>(
-    const BitRange& range, size_t len, size_t pos)>;
+using RangePiece = platform::FunctionRef<void(
+    std::string& out, const BitRange& range, size_t len, size_t pos)>;
 
-Result<TokenStream> or_of_ranges(const FieldDefinition& field,
-                                 RangePiece piece) {
-  std::vector<TokenStream> pieces;
+void or_of_ranges(std::string& out, const FieldDefinition& field,
+                  RangePiece piece) {
+  out += '(';
   size_t pos = 0;
+  bool first = true;
   for (const BitRange& range : field.bit_ranges) {
+    if (!first) out += '|';
+    first = false;
     size_t len = range_length(range);
-    ASSIGN_OR_RETURN(TokenStream tokens, piece(range, len, pos));
-    pieces.push_back(std::move(tokens));
+    piece(out, range, len, pos);
     pos += len;
   }
-  return or_of(std::move(pieces));
+  out += ')';
+}
+
+// `((one << len) - one)`: the low `len` bits.
+void low_bits(std::string& out, const Storage& storage, size_t len) {
+  out += "((" + storage.one + "<<" + usize_text(len) + ")-" + storage.one + ')';
 }
 
 // The field's ranges gathered into one value of the storage type.
-Result<TokenStream> getter_packed(const FieldDefinition& field,
-                                  const TokenStream& offset,
-                                  const TokenTree& one) {
-  return or_of_ranges(field, [&](const BitRange& range, size_t len, size_t pos) {
-    return platform::quote(
-        "(((self.raw_value >> ($start $offset)) & (($one << $len) - $one)) "
-        "<< $pos)"_tmpl,
-        {{"start", platform::usize_literal(range.start)},
-         {"offset", offset},
-         {"one", stream_of(one)},
-         {"len", platform::usize_literal(len)},
-         {"pos", platform::usize_literal(pos)}});
+void getter_packed(std::string& out, const FieldDefinition& field,
+                   const Storage& storage) {
+  or_of_ranges(out, field, [&](std::string& text, const BitRange& range,
+                               size_t len, size_t pos) {
+    text += "(((self.raw_value>>(" + start_text(field, range.start) + "))&";
+    low_bits(text, storage, len);
+    text += ")<<" + usize_text(pos) + ')';
   });
 }
 
-Result<TokenStream> extracted_bits(const TokenTree& one,
+// The bits read, as text and then, for a plain integer, the tokens of its
+// type after `as`.
+Result<TokenStream> extracted_bits(const Storage& storage,
                                    const FieldDefinition& field,
                                    BaseDataSize base_data_size,
                                    size_t number_of_bits) {
-  ASSIGN_OR_RETURN(TokenStream offset, offset_term(field));
   if (field.bit_ranges.empty()) return internal_error("field without bits");
   const BitRange& first = field.bit_ranges.front();
+  std::string text;
 
   if (field.type_bits == 0) {
-    return platform::quote("(self.raw_value & ($one << ($start $offset))) != 0"_tmpl,
-                           {{"one", stream_of(one)},
-                            {"start", platform::usize_literal(first.start)},
-                            {"offset", offset}});
+    text = "(self.raw_value&(" + storage.one + "<<(" +
+           start_text(field, first.start) + ")))!=0";
+    return stream_of(text_tree(std::move(text)));
   }
 
   if (field.is_plain_int) {
     if (field.bit_ranges.size() == 1 &&
         range_length(first) == base_data_size.built_in_size) {
       if (first.start != 0) return whole_storage_offset_error(first.start);
-      return platform::quote("self.raw_value as $raw"_tmpl,
-                             {{"raw", field.raw_type_tokens}});
+      text = "self.raw_value as";
+    } else {
+      getter_packed(text, field, storage);
+      text += "as";
     }
-    ASSIGN_OR_RETURN(TokenStream packed, getter_packed(field, offset, one));
-    return platform::quote("$packed as $raw"_tmpl, {{"packed", std::move(packed)},
-                                               {"raw", field.raw_type_tokens}});
+    TokenStream out;
+    out.reserve(1 + field.raw_type_tokens.size());
+    out.push_back(text_tree(std::move(text)));
+    platform::append(out, field.raw_type_tokens);
+    return out;
   }
 
   // slimnum's odd type of the field's width, read out of the storage:
   // `slimnum::u3::extract_u16(…)`.
-  TokenStream odd = platform::ident_tokens(bit_size::unsigned_name(number_of_bits));
-  TokenStream extract = platform::ident_tokens(
-      "extract_" + bit_size::unsigned_name(base_data_size.built_in_size));
+  text = "slimnum::" + bit_size::unsigned_name(number_of_bits) + "::extract_" +
+         storage.type + '(';
   if (field.bit_ranges.size() == 1) {
-    return platform::quote(
-        "slimnum::$odd::$extract(self.raw_value, $start $offset)"_tmpl,
-        {{"odd", std::move(odd)},
-         {"extract", std::move(extract)},
-         {"start", platform::usize_literal(first.start)},
-         {"offset", std::move(offset)}});
+    text += "self.raw_value," + start_text(field, first.start);
+  } else {
+    getter_packed(text, field, storage);
+    text += ",0";
   }
-  ASSIGN_OR_RETURN(TokenStream packed, getter_packed(field, offset, one));
-  return platform::quote("slimnum::$odd::$extract($packed, 0)"_tmpl,
-                         {{"odd", std::move(odd)},
-                          {"extract", std::move(extract)},
-                          {"packed", std::move(packed)}});
+  text += ')';
+  return stream_of(text_tree(std::move(text)));
 }
 
 // ---------------------------------------------------------------- writes
 
 // The field's bits over the storage (of element 0 for an array).
-Result<TokenStream> setter_mask(const TokenTree& one,
-                                const FieldDefinition& field) {
-  return or_of_ranges(field, [&](const BitRange& range, size_t len, size_t) {
-    return platform::quote("((($one << $len) - $one) << $start)"_tmpl,
-                           {{"one", stream_of(one)},
-                            {"len", platform::usize_literal(len)},
-                            {"start", platform::usize_literal(range.start)}});
+void setter_mask(std::string& out, const Storage& storage,
+                 const FieldDefinition& field) {
+  or_of_ranges(out, field, [&](std::string& text, const BitRange& range,
+                               size_t len, size_t) {
+    text += '(';
+    low_bits(text, storage, len);
+    text += "<<" + usize_text(range.start) + ')';
   });
 }
 
 // The bits of `temp` moved to the storage positions of the field's ranges.
-Result<TokenStream> setter_new_bits(const TokenTree& one,
-                                    const FieldDefinition& field) {
-  return or_of_ranges(field, [&](const BitRange& range, size_t len, size_t pos) {
-    return platform::quote(
-        "(((temp >> $pos) & (($one << $len) - $one)) << $start)"_tmpl,
-        {{"pos", platform::usize_literal(pos)},
-         {"one", stream_of(one)},
-         {"len", platform::usize_literal(len)},
-         {"start", platform::usize_literal(range.start)}});
+void setter_new_bits(std::string& out, const Storage& storage,
+                     const FieldDefinition& field) {
+  or_of_ranges(out, field, [&](std::string& text, const BitRange& range,
+                               size_t len, size_t pos) {
+    text += "(((temp>>" + usize_text(pos) + ")&";
+    low_bits(text, storage, len);
+    text += ")<<" + usize_text(range.start) + ')';
   });
+}
+
+// `value as base`.
+std::string cast_text(std::string_view value, const Storage& storage) {
+  std::string text(value);
+  put(text, "as");
+  put(text, storage.type);
+  return text;
 }
 
 // The one range of a field written at `shift`, the position of its lowest
 // bit: a bool sets or clears its bit, any other value replaces the range.
-Result<TokenStream> single_range_update(bool is_bool, const TokenStream& shift,
-                                        const TokenStream& one,
-                                        const TokenStream& len,
-                                        const TokenStream& value_expression,
-                                        TokenSlice base) {
+void single_range_update(std::string& out, bool is_bool, std::string_view shift,
+                         const Storage& storage, size_t len,
+                         std::string_view value) {
   if (is_bool) {
-    return platform::quote(
-        "if $value { self.raw_value | ($one << $shift) } "
-        "else { self.raw_value & !($one << $shift) }"_tmpl,
-        {{"value", value_expression}, {"one", one}, {"shift", shift}});
+    out += "if";
+    put(out, value);
+    out += "{self.raw_value|(" + storage.one + "<<";
+    out += shift;
+    out += ")}else{self.raw_value& !(" + storage.one + "<<";
+    out += shift;
+    out += ")}";
+    return;
   }
-  return platform::quote(
-      "(self.raw_value & !((($one << $len) - $one) << $shift)) | "
-      "(($value as $base) << $shift)"_tmpl,
-      {{"one", one},
-       {"len", len},
-       {"shift", shift},
-       {"value", value_expression},
-       {"base", base}});
+  out += "(self.raw_value& !(";
+  low_bits(out, storage, len);
+  out += "<<";
+  out += shift;
+  out += "))|((" + cast_text(value, storage) + ")<<";
+  out += shift;
+  out += ')';
 }
 
-Result<TokenStream> setter_new_raw_value(const TokenTree& one,
-                                         const TokenStream& value_expression,
+// The storage with the field replaced by `value`.
+Result<std::string> setter_new_raw_value(const Storage& storage,
+                                         std::string_view value,
                                          const FieldDefinition& field,
-                                         BaseDataSize base_data_size,
-                                         TokenSlice base) {
+                                         BaseDataSize base_data_size) {
   if (field.bit_ranges.empty()) return internal_error("field without bits");
   const BitRange& first = field.bit_ranges.front();
   bool is_bool = field.int_width && *field.int_width == 0;
   bool single_range = is_bool || field.bit_ranges.size() == 1;
-  TokenStream one_tokens = stream_of(one);
-  TokenStream start = platform::usize_literal(first.start);
-  TokenStream len = platform::usize_literal(range_length(first));
+  const size_t len = range_length(first);
+  std::string text;
 
   if (field.array) {
-    TokenStream stride = platform::usize_literal(field.array->stride);
+    const std::string stride = usize_text(field.array->stride);
     if (single_range) {
       // Element `index` begins at `effective_index`.
-      ASSIGN_OR_RETURN(
-          TokenStream update,
-          single_range_update(is_bool, platform::ident_tokens("effective_index"),
-                              one_tokens, len, value_expression, base));
-      return platform::quote(
-          "{ let effective_index = $start + index * $stride; $update }"_tmpl,
-          {{"start", start}, {"stride", stride}, {"update", update}});
+      text = "{let effective_index=" + start_text(field, first.start) + ';';
+      single_range_update(text, is_bool, "effective_index", storage, len, value);
+      text += '}';
+      return text;
     }
-    ASSIGN_OR_RETURN(TokenStream mask, setter_mask(one, field));
-    ASSIGN_OR_RETURN(TokenStream new_bits, setter_new_bits(one, field));
-    return platform::quote(
-        "{ let temp = $value as $base; const MASK: $base = $mask; "
-        "self.raw_value & (!(MASK << (index * $stride))) | "
-        "($new_bits << (index * $stride)) }"_tmpl,
-        {{"value", value_expression},
-         {"base", base},
-         {"mask", std::move(mask)},
-         {"stride", stride},
-         {"new_bits", std::move(new_bits)}});
+    text = "{let temp=" + cast_text(value, storage) + ";const MASK:" +
+           storage.type + '=';
+    setter_mask(text, storage, field);
+    text += ";self.raw_value&(!(MASK<<(index*" + stride + ")))|(";
+    setter_new_bits(text, storage, field);
+    text += "<<(index*" + stride + "))}";
+    return text;
   }
 
   if (single_range) {
-    if (!is_bool && range_length(first) == base_data_size.built_in_size) {
+    if (!is_bool && len == base_data_size.built_in_size) {
       if (first.start != 0) return whole_storage_offset_error(first.start);
-      return platform::quote("$value as $base"_tmpl,
-                             {{"value", value_expression}, {"base", base}});
+      return cast_text(value, storage);
     }
-    return single_range_update(is_bool, start, one_tokens, len,
-                               value_expression, base);
+    single_range_update(text, is_bool, usize_text(first.start), storage, len,
+                        value);
+    return text;
   }
-  ASSIGN_OR_RETURN(TokenStream mask, setter_mask(one, field));
-  ASSIGN_OR_RETURN(TokenStream new_bits, setter_new_bits(one, field));
-  return platform::quote(
-      "{ let temp = $value as $base; const CLEAR_MASK: $base = !($mask); "
-      "self.raw_value & CLEAR_MASK | $new_bits }"_tmpl,
-      {{"value", value_expression},
-       {"base", base},
-       {"mask", std::move(mask)},
-       {"new_bits", std::move(new_bits)}});
+  text = "{let temp=" + cast_text(value, storage) + ";const CLEAR_MASK:" +
+         storage.type + "= !(";
+  setter_mask(text, storage, field);
+  text += ");self.raw_value&CLEAR_MASK|";
+  setter_new_bits(text, storage, field);
+  text += '}';
+  return text;
 }
 
 // ---------------------------------------------------------------- accessors
 
 // The setter's argument as the plain integer or bool that gets stored.
-Result<TokenStream> value_expression(const FieldDefinition& field) {
+std::string value_expression(const FieldDefinition& field) {
   if (field.enum_type.kind == CustomType::Kind::Absent) {
-    if (!field.is_plain_int) return platform::quote("field_value.value()"_tmpl);
+    if (!field.is_plain_int) return "field_value.value()";
     if (field.unsigned_field_type) {
-      return platform::quote("field_value as $unsigned"_tmpl,
-                             {{"unsigned", *field.unsigned_field_type}});
+      // bit_size's `uN` at the call site.
+      return "field_value as " + platform::to_string(*field.unsigned_field_type);
     }
-    return platform::quote("field_value"_tmpl);
+    return "field_value";
   }
-  if (field.is_plain_int) return platform::quote("field_value.raw_value()"_tmpl);
-  return platform::quote("field_value.raw_value().value()"_tmpl);
+  if (field.is_plain_int) return "field_value.raw_value()";
+  return "field_value.raw_value().value()";
 }
 
 bool has_generic_arguments(const platform::Type& type) {
@@ -302,108 +330,101 @@ Result<TokenStream> associated_prefix(const platform::Type& type) {
   return platform::quote("<$type>"_tmpl, {{"type", type.tokens}});
 }
 
-// The getter's body: the extracted bits, for a user type handed to its
+// The getter's body, inside its braces: for an array the check of the
+// index, then the extracted bits, for a user type handed to its
 // `new_with_raw_value`.
-Result<TokenStream> getter_body(const TokenTree& one,
+Result<TokenStream> getter_body(const Storage& storage,
                                 const FieldDefinition& field,
                                 BaseDataSize base_data_size) {
   size_t number_of_bits = 0;
   for (const BitRange& range : field.bit_ranges) number_of_bits += range_length(range);
   ASSIGN_OR_RETURN(TokenStream read,
-                   extracted_bits(one, field, base_data_size, number_of_bits));
-  if (field.enum_type.kind != CustomType::Kind::Enum) return read;
+                   extracted_bits(storage, field, base_data_size, number_of_bits));
+  TokenStream body;
+  if (field.array) {
+    body.push_back(text_tree("::core::assert!(index<" +
+                             usize_text(field.array->count) + ");"));
+  }
+  if (field.enum_type.kind != CustomType::Kind::Enum) {
+    platform::append(body, std::move(read));
+    return body;
+  }
   if (!field.enum_type.type) return internal_error("user type missing");
   ASSIGN_OR_RETURN(TokenStream enum_type,
                    associated_prefix(*field.enum_type.type));
-  return platform::quote(
+  RETURN_IF_ERROR(
       "let extracted_bits = $read; "
-      "$enum_type::new_with_raw_value(extracted_bits)"_tmpl,
-      {{"read", std::move(read)}, {"enum_type", std::move(enum_type)}});
+      "$enum_type::new_with_raw_value(extracted_bits)"_tmpl.expand_into(
+          {{"read", std::move(read)}, {"enum_type", std::move(enum_type)}},
+          body));
+  return body;
 }
 
 // `with_` and `set_`, each given the new raw value.
 Status append_setters(platform::TokenWriter& out, const FieldDefinition& field,
-                      const TokenStream& docs, const TokenStream& count,
-                      TokenStream new_raw_value) {
+                      const TokenStream& docs, std::string_view new_raw_value) {
   ASSIGN_OR_RETURN(TokenTree set_name, setter_name(field.name));
   ASSIGN_OR_RETURN(TokenTree with, with_name(field.name));
   TokenSlice ty = *field.write_type;
+  // The bodies are text after the signatures: `{ Self { raw_value: … } }`
+  // and `{ self.raw_value = …; }`, an array's behind its index check.
+  std::string check;
   if (field.array) {
+    check = "::core::assert!(index<" + usize_text(field.array->count) + ");";
     out.quote(
         "$docs #[inline] pub const fn $with(&self, index: usize, "
-        "field_value: $ty) -> Self { ::core::assert!(index < $count); "
-        "Self { raw_value: $new } }"_tmpl,
-        {{"docs", docs},
-         {"with", stream_of(with)},
-         {"ty", ty},
-         {"count", count},
-         {"new", new_raw_value}});
+        "field_value: $ty) -> Self"_tmpl,
+        {{"docs", docs}, {"with", stream_of(std::move(with))}, {"ty", ty}});
+  } else {
+    out.quote(
+        "$docs #[inline] pub const fn $with(&self, field_value: $ty) -> Self"_tmpl,
+        {{"docs", docs}, {"with", stream_of(std::move(with))}, {"ty", ty}});
+  }
+  std::string with_body = '{' + check + "Self{raw_value:";
+  with_body += new_raw_value;
+  with_body += "}}";
+  out.append(text_tree(std::move(with_body)));
+
+  if (field.array) {
     out.quote(
         "$docs #[inline] pub fn $set(&mut self, index: usize, "
-        "field_value: $ty) { ::core::assert!(index < $count); "
-        "self.raw_value = $new; }"_tmpl,
-        {{"docs", docs},
-         {"set", stream_of(set_name)},
-         {"ty", ty},
-         {"count", count},
-         {"new", new_raw_value}});
-    return platform::ok_status();
+        "field_value: $ty)"_tmpl,
+        {{"docs", docs}, {"set", stream_of(std::move(set_name))}, {"ty", ty}});
+  } else {
+    out.quote("$docs #[inline] pub fn $set(&mut self, field_value: $ty)"_tmpl,
+              {{"docs", docs}, {"set", stream_of(std::move(set_name))}, {"ty", ty}});
   }
-  out.quote(
-      "$docs #[inline] pub const fn $with(&self, field_value: $ty) -> Self "
-      "{ Self { raw_value: $new } }"_tmpl,
-      {{"docs", docs},
-       {"with", stream_of(with)},
-       {"ty", ty},
-       {"new", new_raw_value}});
-  // `{ self.raw_value = $new; }`, the value's last use moved in.
-  out.quote("$docs #[inline] pub fn $set(&mut self, field_value: $ty)"_tmpl,
-            {{"docs", docs}, {"set", stream_of(set_name)}, {"ty", ty}});
-  platform::TokenWriter set_body;
-  set_body.quote("self.raw_value ="_tmpl).append(std::move(new_raw_value)).punct(";");
-  ASSIGN_OR_RETURN(TokenStream set_tokens, set_body.take());
-  out.group(Delimiter::Brace, std::move(set_tokens));
+  std::string set_body = '{' + check + "self.raw_value=";
+  set_body += new_raw_value;
+  set_body += ";}";
+  out.append(text_tree(std::move(set_body)));
   return platform::ok_status();
 }
 
-Result<TokenStream> field_accessors(const TokenTree& one,
+Result<TokenStream> field_accessors(const Storage& storage,
                                     BaseDataSize base_data_size,
-                                    TokenSlice internal_base_data_type,
                                     const FieldDefinition& field) {
   TokenStream docs = tokens_of(field.doc_attrs);
-  TokenStream name = stream_of(field.name);
-  TokenStream count;
-  if (field.array) count = platform::usize_literal(field.array->count);
   platform::TokenWriter out;
 
   if (field.read_type) {
-    ASSIGN_OR_RETURN(TokenStream body, getter_body(one, field, base_data_size));
+    ASSIGN_OR_RETURN(TokenStream body, getter_body(storage, field, base_data_size));
     if (field.array) {
       out.quote(
-          "$docs #[inline] pub const fn $name(&self, index: usize) -> $ty "
-          "{ ::core::assert!(index < $count); $body }"_tmpl,
-          {{"docs", docs},
-           {"name", name},
-           {"ty", *field.read_type},
-           {"count", count},
-           {"body", std::move(body)}});
+          "$docs #[inline] pub const fn $name(&self, index: usize) -> $ty"_tmpl,
+          {{"docs", docs}, {"name", TokenSlice(&field.name, 1)}, {"ty", *field.read_type}});
     } else {
-      // `{ $body }`, with the body moved in rather than copied.
       out.quote("$docs #[inline] pub const fn $name(&self) -> $ty"_tmpl,
-                {{"docs", docs},
-                 {"name", name},
-                 {"ty", *field.read_type}});
-      out.group(Delimiter::Brace, std::move(body));
+                {{"docs", docs}, {"name", TokenSlice(&field.name, 1)}, {"ty", *field.read_type}});
     }
+    out.group(Delimiter::Brace, std::move(body));
   }
 
   if (field.write_type) {
-    ASSIGN_OR_RETURN(TokenStream value, value_expression(field));
-    ASSIGN_OR_RETURN(TokenStream new_raw_value,
-                     setter_new_raw_value(one, value, field, base_data_size,
-                                          internal_base_data_type));
-    RETURN_IF_ERROR(
-        append_setters(out, field, docs, count, std::move(new_raw_value)));
+    ASSIGN_OR_RETURN(std::string new_raw_value,
+                     setter_new_raw_value(storage, value_expression(field),
+                                          field, base_data_size));
+    RETURN_IF_ERROR(append_setters(out, field, docs, new_raw_value));
   }
   return out.take();
 }
@@ -529,18 +550,15 @@ Result<TokenStream> builder_start(const BuilderNames& names, bool has_default,
 }  // namespace
 
 Result<std::vector<TokenStream>> generate(
-    const std::vector<FieldDefinition>& fields, BaseDataSize base_data_size,
-    TokenSlice internal_base_data_type) {
-  // The masks' 1, of the storage type: `1u16`.
-  const TokenTree one = platform::make_literal(
-      "1" + bit_size::unsigned_name(base_data_size.built_in_size));
+    const std::vector<FieldDefinition>& fields, BaseDataSize base_data_size) {
+  const std::string type = bit_size::unsigned_name(base_data_size.built_in_size);
+  const Storage storage{.one = "1" + type, .type = type};
 
   std::vector<TokenStream> accessors;
   accessors.reserve(fields.size());
   for (const FieldDefinition& field : fields) {
     ASSIGN_OR_RETURN(TokenStream stream,
-                     field_accessors(one, base_data_size,
-                                     internal_base_data_type, field));
+                     field_accessors(storage, base_data_size, field));
     accessors.push_back(std::move(stream));
   }
   return accessors;

@@ -13,10 +13,9 @@
 namespace bitfield::codegen {
 
 // One stream of accessors per field, in order (empty for a field without
-// access).
+// access). Their expressions go as text trees (token_tree.h).
 platform::Result<std::vector<platform::TokenStream>> generate(
-    const std::vector<FieldDefinition>& fields, BaseDataSize base_data_size,
-    platform::TokenSlice internal_base_data_type);
+    const std::vector<FieldDefinition>& fields, BaseDataSize base_data_size);
 
 // What `make_builder` gives: the `builder()` function for the struct's
 // impl and the builder's items after it; both empty when no builder can be

@@ -358,8 +358,7 @@ Result<TokenStream> bitfield(const TokenStream& args, const TokenStream& item) {
   ASSIGN_OR_RETURN(std::vector<FieldDefinition> field_definitions,
                    parsing::parse(parsed.fields, base_data_size));
   ASSIGN_OR_RETURN(pieces.accessors,
-                   codegen::generate(field_definitions, base_data_size,
-                                     pieces.internal_base_data_type));
+                   codegen::generate(field_definitions, base_data_size));
   if (default_value.has_value()) {
     ASSIGN_OR_RETURN(pieces.default_items,
                      make_default_items(*default_value, base_data_type,

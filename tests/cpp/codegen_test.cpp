@@ -66,8 +66,7 @@ Fixture parse_struct(std::string_view base, std::string_view item_text) {
 }
 
 platform::Result<std::vector<TokenStream>> generate(const Fixture& fixture) {
-  return bitfield::codegen::generate(fixture.fields, fixture.size,
-                                     fixture.internal);
+  return bitfield::codegen::generate(fixture.fields, fixture.size);
 }
 
 // The field parser keeps ranges inside the storage; code generation does
