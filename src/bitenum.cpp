@@ -319,10 +319,11 @@ Result<TokenStream> bitenum(Config config, const platform::Item& item) {
       "#[derive(::core::marker::Copy, ::core::clone::Clone)] "
       "$attrs $vis enum $ident { $variants } "
       "impl $ident { "
-      "#[doc = $raw_value_doc] "
+      "#[doc = r\" Returns the underlying raw value of this bitfield.\"] "
       "pub const fn raw_value(self) -> $qualified_path "
       "{ $constructor(self as $base_type) } "
-      "#[doc = $new_doc] "
+      "#[doc = r\" Creates a new instance of this bitfield with the given raw "
+      "value.\"] "
       "pub const fn new_with_raw_value(value: $qualified_path) -> "
       "$return_type { match value $reader { $arms $default_arm } } "
       "}"_tmpl,
@@ -330,15 +331,9 @@ Result<TokenStream> bitenum(Config config, const platform::Item& item) {
        {"vis", item.vis.tokens},
        {"ident", platform::TokenSlice(item.ident, 1)},
        {"variants", item.variant_tokens},
-       {"raw_value_doc", platform::raw_string_literal(
-                             " Returns the underlying raw value of this "
-                             "bitfield.")},
        {"qualified_path", qualified_path},
        {"constructor", constructor.value_or(TokenStream{})},
        {"base_type", TokenStream{base_type}},
-       {"new_doc", platform::raw_string_literal(
-                       " Creates a new instance of this bitfield with the "
-                       "given raw value.")},
        {"return_type", return_type},
        {"reader", reader.value_or(TokenStream{})},
        {"arms", arms},

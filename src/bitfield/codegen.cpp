@@ -461,14 +461,7 @@ int count_ones(u128 value) {
   return count;
 }
 
-Result<TokenStream> mask_literal(u128 mask) {
-  return stream_of(platform::make_literal("0x" + platform::to_hex(mask)));
-}
-
-Result<TokenStream> doc_attribute(std::string_view text) {
-  return platform::quote("#[doc = $text]"_tmpl,
-                         {{"text", platform::raw_string_literal(text)}});
-}
+std::string mask_text(u128 mask) { return "0x" + platform::to_hex(mask); }
 
 // The builder type `PartialS` and the struct `S`.
 struct BuilderNames {
@@ -477,30 +470,30 @@ struct BuilderNames {
 };
 
 // What one writable field adds to the builder: the bits it writes, and the
-// argument type and body of its `with_` method.
+// name, argument type and body of its `with_` method (the name and the body
+// as text: they hold no user token).
 struct BuilderStep {
   u128 mask = 0;
-  TokenTree with;
+  std::string with;
   TokenStream argument_type;
-  TokenStream update;
+  std::string update;
 };
 
 // None when the field writes some bit twice: two of an array's elements,
 // or two ranges of a non-contiguous field, overlap.
 Result<std::optional<BuilderStep>> builder_step(const FieldDefinition& field) {
   BuilderStep step;
-  ASSIGN_OR_RETURN(step.with, with_name(field.name));
-  platform::TokenWriter update;
+  ASSIGN_OR_RETURN(TokenTree with, with_name(field.name));
+  step.with = std::move(with.text);  // `with_` makes it a plain identifier
   if (field.array) {
     std::optional<u128> mask =
         copies_mask(field.bit_ranges, field.array->stride, field.array->count);
     if (!mask) return std::optional<BuilderStep>{};
     step.mask = *mask;
-    update.ident("self").punct(".").literal("0");
+    step.update = "self.0 ";
     for (size_t i = 0; i < field.array->count; ++i) {
-      update.quote(".$with($i, value[$i])"_tmpl,
-                   {{"with", stream_of(step.with)},
-                    {"i", platform::usize_literal(i)}});
+      const std::string index = usize_text(i);
+      step.update += '.' + step.with + '(' + index + ",value[" + index + "])";
     }
     ASSIGN_OR_RETURN(
         step.argument_type,
@@ -517,13 +510,43 @@ Result<std::optional<BuilderStep>> builder_step(const FieldDefinition& field) {
       step.mask = *mask;
     }
     // `0.` is one float literal, as the host lexer reads `self.0.with_x`.
-    update.ident("self").punct(".").literal("0.").append(step.with).group(
-        Delimiter::Parenthesis, stream_of(platform::make_ident("value")));
+    step.update = "self.0. " + step.with + "(value)";
     step.argument_type =
         TokenStream(field.write_type->begin(), field.write_type->end());
   }
-  ASSIGN_OR_RETURN(step.update, update.take());
   return std::optional<BuilderStep>{std::move(step)};
+}
+
+// `impl PartialS<previous> { docs pub const fn with_x(&self, value: arg)
+// -> PartialS<next> { PartialS(update) } }`, the masks as hex literals.
+Result<TokenStream> builder_block(std::string_view builder,
+                                  std::string_view previous,
+                                  std::string_view next,
+                                  const FieldDefinition& field,
+                                  BuilderStep step) {
+  TokenStream body = tokens_of(field.doc_attrs);
+  body.push_back(text_tree("pub const fn " + step.with));
+  RETURN_IF_ERROR("(&self, value: $arg)"_tmpl.expand_into(
+      {{"arg", std::move(step.argument_type)}}, body));
+  std::string tail = "->";
+  tail += builder;
+  tail += '<';
+  tail += next;
+  tail += ">{";
+  tail += builder;
+  tail += '(' + step.update + ")}";
+  body.push_back(text_tree(std::move(tail)));
+
+  std::string head = "impl ";
+  head += builder;
+  head += '<';
+  head += previous;
+  head += '>';
+  TokenStream block;
+  block.reserve(2);
+  block.push_back(text_tree(std::move(head)));
+  block.push_back(platform::make_group(Delimiter::Brace, std::move(body)));
+  return block;
 }
 
 // The body of `builder()`: the builder around the default, or around zero
@@ -583,18 +606,15 @@ Result<BuilderParts> make_builder(const TokenTree& struct_name, bool has_default
   const BuilderParts no_builder;
 
   u128 written = 0;
-  ASSIGN_OR_RETURN(TokenStream current_mask, mask_literal(0));
+  std::string current_mask = mask_text(0);
 
   BuilderParts result;
   ASSIGN_OR_RETURN(
-      TokenStream declaration_doc,
-      doc_attribute(" A builder that offers `build` once every writable field "
-                    "has been set"));
-  ASSIGN_OR_RETURN(
       TokenStream declaration,
-      platform::quote("$doc $vis struct $builder<const MASK: $base>($name);"_tmpl,
-                      {{"doc", declaration_doc},
-                       {"vis", visibility.tokens},
+      platform::quote("#[doc = r\" A builder that offers `build` once every "
+                      "writable field has been set\"] "
+                      "$vis struct $builder<const MASK: $base>($name);"_tmpl,
+                      {{"vis", visibility.tokens},
                        {"builder", names.builder},
                        {"base", internal_base_data_type},
                        {"name", names.name}}));
@@ -602,25 +622,17 @@ Result<BuilderParts> make_builder(const TokenTree& struct_name, bool has_default
 
   // Each writable field moves the builder from the bits written before it
   // to those and its own; no bit may be written twice.
+  const std::string& builder = names.builder.front().text;
   for (const FieldDefinition& field : fields) {
     if (!field.write_type) continue;
     ASSIGN_OR_RETURN(std::optional<BuilderStep> step, builder_step(field));
     if (!step || (step->mask & written) != 0) return no_builder;
-    TokenStream previous_mask = std::move(current_mask);
+    std::string previous_mask = std::move(current_mask);
     written |= step->mask;
-    ASSIGN_OR_RETURN(current_mask, mask_literal(written));
-    ASSIGN_OR_RETURN(
-        TokenStream block,
-        platform::quote(
-            "impl $builder<$previous> { $docs pub const fn $with(&self, "
-            "value: $arg) -> $builder<$next> { $builder($update) } }"_tmpl,
-            {{"builder", names.builder},
-             {"previous", std::move(previous_mask)},
-             {"docs", tokens_of(field.doc_attrs)},
-             {"with", stream_of(step->with)},
-             {"arg", std::move(step->argument_type)},
-             {"next", current_mask},
-             {"update", std::move(step->update)}}));
+    current_mask = mask_text(written);
+    ASSIGN_OR_RETURN(TokenStream block,
+                     builder_block(builder, previous_mask, current_mask, field,
+                                   *std::move(step)));
     result.builder_items.push_back(std::move(block));
   }
 
@@ -630,15 +642,12 @@ Result<BuilderParts> make_builder(const TokenTree& struct_name, bool has_default
   }
 
   ASSIGN_OR_RETURN(
-      TokenStream build_doc,
-      doc_attribute(" Builds the bitfield from the values passed into this builder"));
-  ASSIGN_OR_RETURN(
       TokenStream build_block,
-      platform::quote("impl $builder<$mask> { $doc pub const fn build(&self) "
-                      "-> $name { self.0 } }"_tmpl,
+      platform::quote("impl $builder<$mask> { #[doc = r\" Builds the bitfield "
+                      "from the values passed into this builder\"] "
+                      "pub const fn build(&self) -> $name { self.0 } }"_tmpl,
                       {{"builder", names.builder},
-                       {"mask", current_mask},
-                       {"doc", std::move(build_doc)},
+                       {"mask", stream_of(platform::make_literal(current_mask))},
                        {"name", names.name}}));
   result.builder_items.push_back(std::move(build_block));
 
@@ -646,14 +655,11 @@ Result<BuilderParts> make_builder(const TokenTree& struct_name, bool has_default
                    builder_start(names, has_default, base_data_size,
                                  base_data_type));
   ASSIGN_OR_RETURN(
-      TokenStream builder_doc,
-      doc_attribute(" Creates a builder for this bitfield which ensures that all "
-                    "writable fields are initialized"));
-  ASSIGN_OR_RETURN(
       result.builder_fn,
-      platform::quote("$doc pub const fn builder() -> $builder<0> { $start }"_tmpl,
-                      {{"doc", std::move(builder_doc)},
-                       {"builder", names.builder},
+      platform::quote("#[doc = r\" Creates a builder for this bitfield which "
+                      "ensures that all writable fields are initialized\"] "
+                      "pub const fn builder() -> $builder<0> { $start }"_tmpl,
+                      {{"builder", names.builder},
                        {"start", std::move(start)}}));
   return result;
 }

@@ -204,12 +204,10 @@ Result<DefaultItems> make_default_items(const TokenTree& default_value,
   items.quote(
       "#[doc = $doc] #[inline] pub const DEFAULT: Self = "
       "Self::new_with_raw_value(Self::DEFAULT_RAW_VALUE);"
-      "#[doc = $new_doc] #[deprecated(note = $note)] "
+      "#[doc = r\" Returns the default value; deprecated in favour of "
+      "`DEFAULT` and `Default`\"] #[deprecated(note = $note)] "
       "pub const fn new() -> Self { Self::DEFAULT }"_tmpl,
       {{"doc", platform::string_literal(doc_text)},
-       {"new_doc", platform::raw_string_literal(
-                       " Returns the default value; deprecated in favour of "
-                       "`DEFAULT` and `Default`")},
        {"note", platform::string_literal(note_text)}});
   ASSIGN_OR_RETURN(TokenStream item_tokens, items.take());
   ASSIGN_OR_RETURN(
@@ -281,35 +279,24 @@ Result<TokenStream> assemble(const platform::Item& parsed, Pieces pieces) {
   // rather than being copied through a placeholder.
   platform::TokenWriter impl_body;
   impl_body.quote(
-      "  #[doc = $zero_doc]"
+      "  #[doc = r\" An instance with every bit zero\"]"
       "  pub const ZERO: Self = Self::new_with_raw_value($zero);"
       "  $default_items"
-      "  #[doc = $raw_doc] #[inline]"
+      "  #[doc = r\" Returns the underlying raw value of this bitfield\"] #[inline]"
       "  pub const fn raw_value(&self) -> $base { $raw_value_body }"
-      "  #[doc = $new_doc1] #[doc = $new_doc2] #[doc = $new_doc3]"
-      "  #[doc = $new_doc4] #[inline]"
+      "  #[doc = r\" Creates a new instance of this bitfield with the given raw value.\"]"
+      "  #[doc = r\"\"]"
+      "  #[doc = r\" No checks are performed on the value, so it is possible to set "
+      "bits that don't have any\"]"
+      "  #[doc = r\" accessors specified.\"] #[inline]"
       "  pub const fn new_with_raw_value(value: $base) -> $name {"
       "    $name { raw_value: $value_to_raw }"
       "  }"_tmpl,
       {{"name", name},
-       {"zero_doc",
-        platform::raw_string_literal(" An instance with every bit zero")},
        {"zero", std::move(pieces.forms.zero)},
        {"default_items", std::move(pieces.default_items.items)},
-       {"raw_doc", platform::raw_string_literal(
-                       " Returns the underlying raw value of this bitfield")},
        {"base", pieces.base},
        {"raw_value_body", std::move(pieces.forms.raw_value_body)},
-       {"new_doc1",
-        platform::raw_string_literal(
-            " Creates a new instance of this bitfield with the given raw "
-            "value.")},
-       {"new_doc2", platform::raw_string_literal("")},
-       {"new_doc3",
-        platform::raw_string_literal(
-            " No checks are performed on the value, so it is possible to "
-            "set bits that don't have any")},
-       {"new_doc4", platform::raw_string_literal(" accessors specified.")},
        {"value_to_raw", std::move(pieces.forms.value_to_raw)}});
   ASSIGN_OR_RETURN(TokenStream impl_tokens, impl_body.take());
   size_t impl_size = impl_tokens.size() + pieces.builder.builder_fn.size();
