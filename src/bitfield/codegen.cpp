@@ -7,6 +7,8 @@
 // declared width (its completeness test and its start value).
 #include "bitfield/codegen.h"
 
+#include <charconv>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,20 +71,41 @@ platform::Error whole_storage_offset_error(size_t start) {
 // The text is in the compact form the answer carries: a space only where
 // two tokens would lex as others without one. The pieces below hold those
 // spaces themselves (an alone character before another, `& !(`, and a
-// number before a sign, `0usize +index`); `put` adds the one between two
-// words (`as u32`).
+// number before a sign, `0usize +index`); `Code::word` adds the one
+// between two words (`as u32`).
 
-bool is_word_char(char c) { return platform::is_ident_continue_char(c); }
+// Code text being written: `code << "((" << one << "<<" << Usize{len}`.
+struct Usize {
+  uint64_t value;
+};
 
-void put(std::string& out, std::string_view piece) {
-  if (!out.empty() && !piece.empty() && is_word_char(out.back()) &&
-      is_word_char(piece.front())) {
-    out += ' ';
+struct Code {
+  Code& operator<<(std::string_view piece) {
+    text += piece;
+    return *this;
   }
-  out += piece;
-}
+  Code& operator<<(char c) {
+    text += c;
+    return *this;
+  }
+  // `5usize`.
+  Code& operator<<(Usize number) {
+    char digits[24];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, number.value);
+    (void)error;  // 24 characters hold every uint64_t
+    text.append(digits, end);
+    text += "usize";
+    return *this;
+  }
+  // A word, with the space that keeps it apart from a word before it.
+  Code& word(std::string_view piece) {
+    if (!text.empty() && platform::is_ident_continue_char(text.back())) text += ' ';
+    text += piece;
+    return *this;
+  }
 
-std::string usize_text(uint64_t value) { return std::to_string(value) + "usize"; }
+  std::string text;
+};
 
 TokenTree text_tree(std::string text) {
   TokenTree tree;
@@ -101,197 +124,211 @@ struct Storage {
 
 // The position of a field's bit `start`: for an array, moved to element
 // `index`.
-std::string start_text(const FieldDefinition& field, size_t start) {
-  std::string text = usize_text(start);
-  if (field.array) text += " +index*" + usize_text(field.array->stride);
-  return text;
+void put_start(Code& code, const FieldDefinition& field, size_t start) {
+  code << Usize{start};
+  if (field.array) code << " +index*" << Usize{field.array->stride};
 }
 
 // One piece per range of the field, joined by `|` in one pair of
 // parentheses. `piece` is given the range, its length and its position in
 // the packed value, where the first range takes the lowest bits.
-using RangePiece = platform::FunctionRef<void(
-    std::string& out, const BitRange& range, size_t len, size_t pos)>;
+using RangePiece = platform::FunctionRef<void(const BitRange& range,
+                                              size_t len, size_t pos)>;
 
-void or_of_ranges(std::string& out, const FieldDefinition& field,
-                  RangePiece piece) {
-  out += '(';
+void or_of_ranges(Code& code, const FieldDefinition& field, RangePiece piece) {
+  code << '(';
   size_t pos = 0;
-  bool first = true;
-  for (const BitRange& range : field.bit_ranges) {
-    if (!first) out += '|';
-    first = false;
+  for (size_t i = 0; i < field.bit_ranges.size(); ++i) {
+    if (i > 0) code << '|';
+    const BitRange& range = field.bit_ranges[i];
     size_t len = range_length(range);
-    piece(out, range, len, pos);
+    piece(range, len, pos);
     pos += len;
   }
-  out += ')';
+  code << ')';
 }
 
 // `((one << len) - one)`: the low `len` bits.
-void low_bits(std::string& out, const Storage& storage, size_t len) {
-  out += "((" + storage.one + "<<" + usize_text(len) + ")-" + storage.one + ')';
+void put_low_bits(Code& code, const Storage& storage, size_t len) {
+  code << "((" << storage.one << "<<" << Usize{len} << ")-" << storage.one << ')';
 }
 
 // The field's ranges gathered into one value of the storage type.
-void getter_packed(std::string& out, const FieldDefinition& field,
-                   const Storage& storage) {
-  or_of_ranges(out, field, [&](std::string& text, const BitRange& range,
-                               size_t len, size_t pos) {
-    text += "(((self.raw_value>>(" + start_text(field, range.start) + "))&";
-    low_bits(text, storage, len);
-    text += ")<<" + usize_text(pos) + ')';
+void put_packed(Code& code, const FieldDefinition& field,
+                const Storage& storage) {
+  or_of_ranges(code, field, [&](const BitRange& range, size_t len, size_t pos) {
+    code << "(((self.raw_value>>(";
+    put_start(code, field, range.start);
+    code << "))&";
+    put_low_bits(code, storage, len);
+    code << ")<<" << Usize{pos} << ')';
   });
 }
 
-// The bits read, as text and then, for a plain integer, the tokens of its
-// type after `as`.
-Result<TokenStream> extracted_bits(const Storage& storage,
+// The bits read, written after `code` (an array's index check): for a
+// plain integer, the tokens of its type follow the text after `as`.
+Result<TokenStream> extracted_bits(Code code, const Storage& storage,
                                    const FieldDefinition& field,
                                    BaseDataSize base_data_size,
                                    size_t number_of_bits) {
   if (field.bit_ranges.empty()) return internal_error("field without bits");
   const BitRange& first = field.bit_ranges.front();
-  std::string text;
 
   if (field.type_bits == 0) {
-    text = "(self.raw_value&(" + storage.one + "<<(" +
-           start_text(field, first.start) + ")))!=0";
-    return stream_of(text_tree(std::move(text)));
+    code << "(self.raw_value&(" << storage.one << "<<(";
+    put_start(code, field, first.start);
+    code << ")))!=0";
+    return stream_of(text_tree(std::move(code.text)));
   }
 
   if (field.is_plain_int) {
     if (field.bit_ranges.size() == 1 &&
         range_length(first) == base_data_size.built_in_size) {
       if (first.start != 0) return whole_storage_offset_error(first.start);
-      text = "self.raw_value as";
+      code << "self.raw_value as";
     } else {
-      getter_packed(text, field, storage);
-      text += "as";
+      put_packed(code, field, storage);
+      code << "as";
     }
     TokenStream out;
     out.reserve(1 + field.raw_type_tokens.size());
-    out.push_back(text_tree(std::move(text)));
+    out.push_back(text_tree(std::move(code.text)));
     platform::append(out, field.raw_type_tokens);
     return out;
   }
 
   // slimnum's odd type of the field's width, read out of the storage:
   // `slimnum::u3::extract_u16(…)`.
-  text = "slimnum::" + bit_size::unsigned_name(number_of_bits) + "::extract_" +
-         storage.type + '(';
+  code << "slimnum::" << bit_size::unsigned_name(number_of_bits) << "::extract_"
+       << storage.type << '(';
   if (field.bit_ranges.size() == 1) {
-    text += "self.raw_value," + start_text(field, first.start);
+    code << "self.raw_value,";
+    put_start(code, field, first.start);
   } else {
-    getter_packed(text, field, storage);
-    text += ",0";
+    put_packed(code, field, storage);
+    code << ",0";
   }
-  text += ')';
-  return stream_of(text_tree(std::move(text)));
+  code << ')';
+  return stream_of(text_tree(std::move(code.text)));
 }
 
 // ---------------------------------------------------------------- writes
 
 // The field's bits over the storage (of element 0 for an array).
-void setter_mask(std::string& out, const Storage& storage,
-                 const FieldDefinition& field) {
-  or_of_ranges(out, field, [&](std::string& text, const BitRange& range,
-                               size_t len, size_t) {
-    text += '(';
-    low_bits(text, storage, len);
-    text += "<<" + usize_text(range.start) + ')';
+void put_mask(Code& code, const Storage& storage, const FieldDefinition& field) {
+  or_of_ranges(code, field, [&](const BitRange& range, size_t len, size_t) {
+    code << '(';
+    put_low_bits(code, storage, len);
+    code << "<<" << Usize{range.start} << ')';
   });
 }
 
 // The bits of `temp` moved to the storage positions of the field's ranges.
-void setter_new_bits(std::string& out, const Storage& storage,
-                     const FieldDefinition& field) {
-  or_of_ranges(out, field, [&](std::string& text, const BitRange& range,
-                               size_t len, size_t pos) {
-    text += "(((temp>>" + usize_text(pos) + ")&";
-    low_bits(text, storage, len);
-    text += ")<<" + usize_text(range.start) + ')';
+void put_new_bits(Code& code, const Storage& storage,
+                  const FieldDefinition& field) {
+  or_of_ranges(code, field, [&](const BitRange& range, size_t len, size_t pos) {
+    code << "(((temp>>" << Usize{pos} << ")&";
+    put_low_bits(code, storage, len);
+    code << ")<<" << Usize{range.start} << ')';
   });
 }
 
 // `value as base`.
-std::string cast_text(std::string_view value, const Storage& storage) {
-  std::string text(value);
-  put(text, "as");
-  put(text, storage.type);
-  return text;
+void put_cast(Code& code, std::string_view value, const Storage& storage) {
+  code << value;
+  code.word("as").word(storage.type);
+}
+
+// Where the one range of a field is written: at a constant position, or
+// at `effective_index` (an array's element).
+struct Shift {
+  size_t start = 0;
+  bool effective_index = false;
+};
+
+void put_shift(Code& code, Shift shift) {
+  if (shift.effective_index) {
+    code << "effective_index";
+  } else {
+    code << Usize{shift.start};
+  }
 }
 
 // The one range of a field written at `shift`, the position of its lowest
 // bit: a bool sets or clears its bit, any other value replaces the range.
-void single_range_update(std::string& out, bool is_bool, std::string_view shift,
-                         const Storage& storage, size_t len,
-                         std::string_view value) {
+void put_single_range_update(Code& code, bool is_bool, Shift shift,
+                             const Storage& storage, size_t len,
+                             std::string_view value) {
   if (is_bool) {
-    out += "if";
-    put(out, value);
-    out += "{self.raw_value|(" + storage.one + "<<";
-    out += shift;
-    out += ")}else{self.raw_value& !(" + storage.one + "<<";
-    out += shift;
-    out += ")}";
+    code << "if";
+    code.word(value) << "{self.raw_value|(" << storage.one << "<<";
+    put_shift(code, shift);
+    code << ")}else{self.raw_value& !(" << storage.one << "<<";
+    put_shift(code, shift);
+    code << ")}";
     return;
   }
-  out += "(self.raw_value& !(";
-  low_bits(out, storage, len);
-  out += "<<";
-  out += shift;
-  out += "))|((" + cast_text(value, storage) + ")<<";
-  out += shift;
-  out += ')';
+  code << "(self.raw_value& !(";
+  put_low_bits(code, storage, len);
+  code << "<<";
+  put_shift(code, shift);
+  code << "))|((";
+  put_cast(code, value, storage);
+  code << ")<<";
+  put_shift(code, shift);
+  code << ')';
 }
 
 // The storage with the field replaced by `value`.
-Result<std::string> setter_new_raw_value(const Storage& storage,
-                                         std::string_view value,
-                                         const FieldDefinition& field,
-                                         BaseDataSize base_data_size) {
+Status put_new_raw_value(Code& code, const Storage& storage,
+                         std::string_view value, const FieldDefinition& field,
+                         BaseDataSize base_data_size) {
   if (field.bit_ranges.empty()) return internal_error("field without bits");
   const BitRange& first = field.bit_ranges.front();
   bool is_bool = field.int_width && *field.int_width == 0;
   bool single_range = is_bool || field.bit_ranges.size() == 1;
   const size_t len = range_length(first);
-  std::string text;
 
   if (field.array) {
-    const std::string stride = usize_text(field.array->stride);
+    const Usize stride{field.array->stride};
     if (single_range) {
       // Element `index` begins at `effective_index`.
-      text = "{let effective_index=" + start_text(field, first.start) + ';';
-      single_range_update(text, is_bool, "effective_index", storage, len, value);
-      text += '}';
-      return text;
+      code << "{let effective_index=";
+      put_start(code, field, first.start);
+      code << ';';
+      put_single_range_update(code, is_bool, Shift{.effective_index = true},
+                              storage, len, value);
+      code << '}';
+      return platform::ok_status();
     }
-    text = "{let temp=" + cast_text(value, storage) + ";const MASK:" +
-           storage.type + '=';
-    setter_mask(text, storage, field);
-    text += ";self.raw_value&(!(MASK<<(index*" + stride + ")))|(";
-    setter_new_bits(text, storage, field);
-    text += "<<(index*" + stride + "))}";
-    return text;
+    code << "{let temp=";
+    put_cast(code, value, storage);
+    code << ";const MASK:" << storage.type << '=';
+    put_mask(code, storage, field);
+    code << ";self.raw_value&(!(MASK<<(index*" << stride << ")))|(";
+    put_new_bits(code, storage, field);
+    code << "<<(index*" << stride << "))}";
+    return platform::ok_status();
   }
 
   if (single_range) {
     if (!is_bool && len == base_data_size.built_in_size) {
       if (first.start != 0) return whole_storage_offset_error(first.start);
-      return cast_text(value, storage);
+      put_cast(code, value, storage);
+      return platform::ok_status();
     }
-    single_range_update(text, is_bool, usize_text(first.start), storage, len,
-                        value);
-    return text;
+    put_single_range_update(code, is_bool, Shift{.start = first.start}, storage,
+                            len, value);
+    return platform::ok_status();
   }
-  text = "{let temp=" + cast_text(value, storage) + ";const CLEAR_MASK:" +
-         storage.type + "= !(";
-  setter_mask(text, storage, field);
-  text += ");self.raw_value&CLEAR_MASK|";
-  setter_new_bits(text, storage, field);
-  text += '}';
-  return text;
+  code << "{let temp=";
+  put_cast(code, value, storage);
+  code << ";const CLEAR_MASK:" << storage.type << "= !(";
+  put_mask(code, storage, field);
+  code << ");self.raw_value&CLEAR_MASK|";
+  put_new_bits(code, storage, field);
+  code << '}';
+  return platform::ok_status();
 }
 
 // ---------------------------------------------------------------- accessors
@@ -330,6 +367,13 @@ Result<TokenStream> associated_prefix(const platform::Type& type) {
   return platform::quote("<$type>"_tmpl, {{"type", type.tokens}});
 }
 
+// `::core::assert!(index < count);`, an array accessor's first statement.
+void put_index_check(Code& code, const FieldDefinition& field) {
+  if (field.array) {
+    code << "::core::assert!(index<" << Usize{field.array->count} << ");";
+  }
+}
+
 // The getter's body, inside its braces: for an array the check of the
 // index, then the extracted bits, for a user type handed to its
 // `new_with_raw_value`.
@@ -338,20 +382,19 @@ Result<TokenStream> getter_body(const Storage& storage,
                                 BaseDataSize base_data_size) {
   size_t number_of_bits = 0;
   for (const BitRange& range : field.bit_ranges) number_of_bits += range_length(range);
-  ASSIGN_OR_RETURN(TokenStream read,
-                   extracted_bits(storage, field, base_data_size, number_of_bits));
-  TokenStream body;
-  if (field.array) {
-    body.push_back(text_tree("::core::assert!(index<" +
-                             usize_text(field.array->count) + ");"));
-  }
+  Code check;
+  put_index_check(check, field);
   if (field.enum_type.kind != CustomType::Kind::Enum) {
-    platform::append(body, std::move(read));
-    return body;
+    return extracted_bits(std::move(check), storage, field, base_data_size,
+                          number_of_bits);
   }
   if (!field.enum_type.type) return internal_error("user type missing");
+  ASSIGN_OR_RETURN(TokenStream read, extracted_bits(Code{}, storage, field,
+                                                    base_data_size, number_of_bits));
   ASSIGN_OR_RETURN(TokenStream enum_type,
                    associated_prefix(*field.enum_type.type));
+  TokenStream body;
+  if (!check.text.empty()) body.push_back(text_tree(std::move(check.text)));
   RETURN_IF_ERROR(
       "let extracted_bits = $read; "
       "$enum_type::new_with_raw_value(extracted_bits)"_tmpl.expand_into(
@@ -360,44 +403,68 @@ Result<TokenStream> getter_body(const Storage& storage,
   return body;
 }
 
-// `with_` and `set_`, each given the new raw value.
-Status append_setters(platform::TokenWriter& out, const FieldDefinition& field,
-                      const TokenStream& docs, std::string_view new_raw_value) {
-  ASSIGN_OR_RETURN(TokenTree set_name, setter_name(field.name));
-  ASSIGN_OR_RETURN(TokenTree with, with_name(field.name));
-  TokenSlice ty = *field.write_type;
-  // The bodies are text after the signatures: `{ Self { raw_value: … } }`
-  // and `{ self.raw_value = …; }`, an array's behind its index check.
-  std::string check;
-  if (field.array) {
-    check = "::core::assert!(index<" + usize_text(field.array->count) + ");";
-    out.quote(
-        "$docs #[inline] pub const fn $with(&self, index: usize, "
-        "field_value: $ty) -> Self"_tmpl,
-        {{"docs", docs}, {"with", stream_of(std::move(with))}, {"ty", ty}});
-  } else {
-    out.quote(
-        "$docs #[inline] pub const fn $with(&self, field_value: $ty) -> Self"_tmpl,
-        {{"docs", docs}, {"with", stream_of(std::move(with))}, {"ty", ty}});
-  }
-  std::string with_body = '{' + check + "Self{raw_value:";
-  with_body += new_raw_value;
-  with_body += "}}";
-  out.append(text_tree(std::move(with_body)));
+// The getter: `#[inline] pub const fn name(&self) -> T { … }` (an array's
+// takes `index: usize`), the name being the field's own token.
+Status append_getter(TokenStream& out, const TokenStream& docs,
+                     const Storage& storage, const FieldDefinition& field,
+                     BaseDataSize base_data_size) {
+  ASSIGN_OR_RETURN(TokenStream body, getter_body(storage, field, base_data_size));
+  platform::append(out, docs);
+  out.push_back(text_tree("#[inline]pub const fn"));
+  out.push_back(field.name);
+  out.push_back(text_tree(field.array ? "(&self,index:usize)->" : "(&self)->"));
+  platform::append(out, *field.read_type);
+  out.push_back(platform::make_group(Delimiter::Brace, std::move(body)));
+  return platform::ok_status();
+}
 
-  if (field.array) {
-    out.quote(
-        "$docs #[inline] pub fn $set(&mut self, index: usize, "
-        "field_value: $ty)"_tmpl,
-        {{"docs", docs}, {"set", stream_of(std::move(set_name))}, {"ty", ty}});
-  } else {
-    out.quote("$docs #[inline] pub fn $set(&mut self, field_value: $ty)"_tmpl,
-              {{"docs", docs}, {"set", stream_of(std::move(set_name))}, {"ty", ty}});
-  }
-  std::string set_body = '{' + check + "self.raw_value=";
-  set_body += new_raw_value;
-  set_body += ";}";
-  out.append(text_tree(std::move(set_body)));
+// A setter up to its body: docs, `#[inline] pub … fn name` and the
+// parameters, whose text up to the type is `before_type`.
+void append_setter_head(TokenStream& out, const TokenStream& docs,
+                        std::string_view fn, const TokenTree& name,
+                        std::string_view before_type, TokenSlice type) {
+  platform::append(out, docs);
+  Code head;
+  head << fn;
+  // `with_` and `set_` make the name a plain identifier, never a keyword.
+  head.word(name.text);
+  out.push_back(text_tree(std::move(head.text)));
+  TokenStream inner;
+  inner.reserve(1 + type.size());
+  inner.push_back(text_tree(std::string(before_type)));
+  platform::append(inner, type);
+  out.push_back(platform::make_group(Delimiter::Parenthesis, std::move(inner)));
+}
+
+// `#[inline] pub const fn with_x(&self, field_value: T) -> Self
+// { Self { raw_value: … } }` and `#[inline] pub fn set_x(&mut self,
+// field_value: T) { self.raw_value = …; }`, each given the new raw value
+// (an array's behind the check of its index).
+Status append_setters(TokenStream& out, const TokenStream& docs,
+                      const FieldDefinition& field,
+                      std::string_view new_raw_value) {
+  ASSIGN_OR_RETURN(TokenTree with, with_name(field.name));
+  ASSIGN_OR_RETURN(TokenTree set_name, setter_name(field.name));
+  TokenSlice ty = *field.write_type;
+  Code check;
+  put_index_check(check, field);
+
+  append_setter_head(out, docs, "#[inline]pub const fn", with,
+                     field.array ? "&self,index:usize,field_value:"
+                                 : "&self,field_value:",
+                     ty);
+  Code with_body;
+  with_body << "->Self{" << check.text << "Self{raw_value:" << new_raw_value
+            << "}}";
+  out.push_back(text_tree(std::move(with_body.text)));
+
+  append_setter_head(out, docs, "#[inline]pub fn", set_name,
+                     field.array ? "&mut self,index:usize,field_value:"
+                                 : "&mut self,field_value:",
+                     ty);
+  Code set_body;
+  set_body << '{' << check.text << "self.raw_value=" << new_raw_value << ";}";
+  out.push_back(text_tree(std::move(set_body.text)));
   return platform::ok_status();
 }
 
@@ -405,28 +472,18 @@ Result<TokenStream> field_accessors(const Storage& storage,
                                     BaseDataSize base_data_size,
                                     const FieldDefinition& field) {
   TokenStream docs = tokens_of(field.doc_attrs);
-  platform::TokenWriter out;
-
+  TokenStream out;
   if (field.read_type) {
-    ASSIGN_OR_RETURN(TokenStream body, getter_body(storage, field, base_data_size));
-    if (field.array) {
-      out.quote(
-          "$docs #[inline] pub const fn $name(&self, index: usize) -> $ty"_tmpl,
-          {{"docs", docs}, {"name", TokenSlice(&field.name, 1)}, {"ty", *field.read_type}});
-    } else {
-      out.quote("$docs #[inline] pub const fn $name(&self) -> $ty"_tmpl,
-                {{"docs", docs}, {"name", TokenSlice(&field.name, 1)}, {"ty", *field.read_type}});
-    }
-    out.group(Delimiter::Brace, std::move(body));
+    RETURN_IF_ERROR(append_getter(out, docs, storage, field, base_data_size));
   }
-
   if (field.write_type) {
-    ASSIGN_OR_RETURN(std::string new_raw_value,
-                     setter_new_raw_value(storage, value_expression(field),
-                                          field, base_data_size));
-    RETURN_IF_ERROR(append_setters(out, field, docs, new_raw_value));
+    Code new_raw_value;
+    RETURN_IF_ERROR(put_new_raw_value(new_raw_value, storage,
+                                      value_expression(field), field,
+                                      base_data_size));
+    RETURN_IF_ERROR(append_setters(out, docs, field, new_raw_value.text));
   }
-  return out.take();
+  return out;
 }
 
 // ---------------------------------------------------------------- builder
@@ -490,11 +547,12 @@ Result<std::optional<BuilderStep>> builder_step(const FieldDefinition& field) {
         copies_mask(field.bit_ranges, field.array->stride, field.array->count);
     if (!mask) return std::optional<BuilderStep>{};
     step.mask = *mask;
-    step.update = "self.0 ";
+    Code update;
+    update << "self.0 ";
     for (size_t i = 0; i < field.array->count; ++i) {
-      const std::string index = usize_text(i);
-      step.update += '.' + step.with + '(' + index + ",value[" + index + "])";
+      update << '.' << step.with << '(' << Usize{i} << ",value[" << Usize{i} << "])";
     }
+    step.update = std::move(update.text);
     ASSIGN_OR_RETURN(
         step.argument_type,
         platform::quote("[$ty; $count]"_tmpl,

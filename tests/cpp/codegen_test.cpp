@@ -6,6 +6,7 @@
 // definition is the one the driver would hand to code generation.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +15,9 @@
 #include "bitfield/codegen.h"
 #include "bitfield/mod.h"
 #include "bitfield/parsing.h"
+#include "platform/lexer.h"
 #include "platform/syntax.h"
+#include "platform/wire.h"
 #include "test_support.h"
 
 namespace {
@@ -163,6 +166,69 @@ TEST(CodegenRead, PositionsAreNotComparedWithTheStorageWidth) {
       result->front(),
       "#[inline] pub const fn f(&self) -> u4 { "
       "slimnum::u4::extract_u8(self.raw_value, 6usize) }"));
+}
+
+// ---------------------------------------------------------------- text
+
+// The text trees of `stream`, at any depth.
+void collect_texts(const TokenStream& stream, std::vector<std::string>& out) {
+  for (const platform::TokenTree& tree : stream) {
+    if (tree.is_text()) out.push_back(tree.text);
+    if (tree.is_group()) collect_texts(tree.stream, out);
+  }
+}
+
+// The generator writes its call-site code as text by hand. Each text must
+// be the one the answer encoder prints for the trees it lexes to: no
+// space missing (those trees would differ from the ones meant, which the
+// golden files show) and none to spare (each is a token more for the
+// compiler's lexer).
+TEST(CodegenText, EachTextIsTheEncodersTextOfItsTrees) {
+  struct Case {
+    const char* base;
+    const char* item;
+  };
+  const Case cases[] = {
+      {"u32", "struct S { #[bit(0, rw)] a: bool, #[bits(1..=3, rw)] b: u3, "
+              "#[bits(8..=15, rw)] c: u8, #[bits(16..=23, rw)] d: i8, "
+              "#[bits(24..=31, rw)] e: Mode }"},
+      {"u64", "struct S { #[bit(0, rw)] flags: [bool; 4], "
+              "#[bits(4..=7, rw)] nibbles: [u4; 2], "
+              "#[bits(12..=19, rw, stride = 10)] bytes: [u8; 2], "
+              "#[bits(32..=34, rw)] modes: [Mode; 2], "
+              "#[bits(40..=42, rw)] maybe: Option<Mode> }"},
+      {"u32", "struct S { #[bits([0..=3, 8..=11], rw)] plain: u8, "
+              "#[bits([4..=7, 20..=27], rw)] odd: u12, "
+              "#[bits([12..=15, 28..=31], rw)] typed: Code }"},
+      {"u16", "struct S { #[bits([0, 4..=5], rw, stride = 8)] lanes: [u3; 2], "
+              "#[bits(1..=3, rw)] rest: u3 }"},
+      {"u32", "struct S { #[bits(0..=31, rw)] all: u32 }"},
+      {"u12", "struct S { #[bits(0..=11, rw)] all: u12 }"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    Fixture fixture = parse_struct(c.base, c.item);
+    platform::Result<std::vector<TokenStream>> accessors = generate(fixture);
+    ASSERT_TRUE(accessors.ok()) << accessors.error().message;
+    platform::Result<bitfield::codegen::BuilderParts> builder =
+        builder_of(c.base, c.item, /*has_default=*/true);
+    ASSERT_TRUE(builder.ok()) << builder.error().message;
+    ASSERT_FALSE(builder->builder_items.empty());
+
+    std::vector<std::string> texts;
+    for (const TokenStream& stream : *accessors) collect_texts(stream, texts);
+    for (const TokenStream& stream : builder->builder_items) {
+      collect_texts(stream, texts);
+    }
+    collect_texts(builder->builder_fn, texts);
+    EXPECT_FALSE(texts.empty());
+    for (const std::string& text : texts) {
+      platform::Result<TokenStream> lexed = platform::lex_call_site(text);
+      ASSERT_TRUE(lexed.ok()) << text << ": " << lexed.error().message;
+      EXPECT_EQ(platform::wire::call_site_text(*lexed),
+                std::optional<std::string>(text));
+    }
+  }
 }
 
 // ---------------------------------------------------------------- builder
