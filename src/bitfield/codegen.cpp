@@ -418,6 +418,15 @@ Status append_getter(TokenStream& out, const TokenStream& docs,
   return platform::ok_status();
 }
 
+// The inside of a parameter list up to the last parameter's type, which
+// the caller appends: `&self, field_value:` as text.
+TokenStream parameters_before_type(std::string_view text, size_t type_size) {
+  TokenStream inner;
+  inner.reserve(1 + type_size);
+  inner.push_back(text_tree(std::string(text)));
+  return inner;
+}
+
 // A setter up to its body: docs, `#[inline] pub … fn name` and the
 // parameters, whose text up to the type is `before_type`.
 void append_setter_head(TokenStream& out, const TokenStream& docs,
@@ -429,9 +438,7 @@ void append_setter_head(TokenStream& out, const TokenStream& docs,
   // `with_` and `set_` make the name a plain identifier, never a keyword.
   head.word(name.text);
   out.push_back(text_tree(std::move(head.text)));
-  TokenStream inner;
-  inner.reserve(1 + type.size());
-  inner.push_back(text_tree(std::string(before_type)));
+  TokenStream inner = parameters_before_type(before_type, type.size());
   platform::append(inner, type);
   out.push_back(platform::make_group(Delimiter::Parenthesis, std::move(inner)));
 }
@@ -473,6 +480,8 @@ Result<TokenStream> field_accessors(const Storage& storage,
                                     const FieldDefinition& field) {
   TokenStream docs = tokens_of(field.doc_attrs);
   TokenStream out;
+  // Three methods of docs and five or six trees each.
+  out.reserve(3 * docs.size() + 18);
   if (field.read_type) {
     RETURN_IF_ERROR(append_getter(out, docs, storage, field, base_data_size));
   }
@@ -527,12 +536,10 @@ struct BuilderNames {
 };
 
 // What one writable field adds to the builder: the bits it writes, and the
-// name, argument type and body of its `with_` method (the name and the body
-// as text: they hold no user token).
+// name and body of its `with_` method (as text: they hold no user token).
 struct BuilderStep {
   u128 mask = 0;
   std::string with;
-  TokenStream argument_type;
   std::string update;
 };
 
@@ -553,11 +560,6 @@ Result<std::optional<BuilderStep>> builder_step(const FieldDefinition& field) {
       update << '.' << step.with << '(' << Usize{i} << ",value[" << Usize{i} << "])";
     }
     step.update = std::move(update.text);
-    ASSIGN_OR_RETURN(
-        step.argument_type,
-        platform::quote("[$ty; $count]"_tmpl,
-                        {{"ty", *field.write_type},
-                         {"count", platform::usize_literal(field.array->count)}}));
   } else {
     if (field.bit_ranges.size() == 1) {
       const BitRange& range = field.bit_ranges.front();
@@ -569,42 +571,44 @@ Result<std::optional<BuilderStep>> builder_step(const FieldDefinition& field) {
     }
     // `0.` is one float literal, as the host lexer reads `self.0.with_x`.
     step.update = "self.0. " + step.with + "(value)";
-    step.argument_type =
-        TokenStream(field.write_type->begin(), field.write_type->end());
   }
   return std::optional<BuilderStep>{std::move(step)};
 }
 
 // `impl PartialS<previous> { docs pub const fn with_x(&self, value: arg)
 // -> PartialS<next> { PartialS(update) } }`, the masks as hex literals.
-Result<TokenStream> builder_block(std::string_view builder,
-                                  std::string_view previous,
-                                  std::string_view next,
-                                  const FieldDefinition& field,
-                                  BuilderStep step) {
+Status append_builder_block(TokenStream& out, std::string_view builder,
+                            std::string_view previous, std::string_view next,
+                            const FieldDefinition& field,
+                            const BuilderStep& step) {
   TokenStream body = tokens_of(field.doc_attrs);
-  body.push_back(text_tree("pub const fn " + step.with));
-  RETURN_IF_ERROR("(&self, value: $arg)"_tmpl.expand_into(
-      {{"arg", std::move(step.argument_type)}}, body));
-  std::string tail = "->";
-  tail += builder;
-  tail += '<';
-  tail += next;
-  tail += ">{";
-  tail += builder;
-  tail += '(' + step.update + ")}";
-  body.push_back(text_tree(std::move(tail)));
+  body.reserve(body.size() + 3);
+  Code fn;
+  fn << "pub const fn";
+  fn.word(step.with);
+  body.push_back(text_tree(std::move(fn.text)));
+  // The argument: the field's type, for an array `[T; N]`.
+  TokenStream parameters =
+      parameters_before_type("&self,value:", field.write_type->size());
+  if (field.array) {
+    RETURN_IF_ERROR("[$ty; $count]"_tmpl.expand_into(
+        {{"ty", *field.write_type},
+         {"count", platform::usize_literal(field.array->count)}},
+        parameters));
+  } else {
+    platform::append(parameters, *field.write_type);
+  }
+  body.push_back(platform::make_group(Delimiter::Parenthesis, std::move(parameters)));
+  Code tail;
+  tail << "->" << builder << '<' << next << ">{" << builder << '(' << step.update
+       << ")}";
+  body.push_back(text_tree(std::move(tail.text)));
 
-  std::string head = "impl ";
-  head += builder;
-  head += '<';
-  head += previous;
-  head += '>';
-  TokenStream block;
-  block.reserve(2);
-  block.push_back(text_tree(std::move(head)));
-  block.push_back(platform::make_group(Delimiter::Brace, std::move(body)));
-  return block;
+  Code head;
+  head << "impl " << builder << '<' << previous << '>';
+  out.push_back(text_tree(std::move(head.text)));
+  out.push_back(platform::make_group(Delimiter::Brace, std::move(body)));
+  return platform::ok_status();
 }
 
 // The body of `builder()`: the builder around the default, or around zero
@@ -667,16 +671,18 @@ Result<BuilderParts> make_builder(const TokenTree& struct_name, bool has_default
   std::string current_mask = mask_text(0);
 
   BuilderParts result;
-  ASSIGN_OR_RETURN(
-      TokenStream declaration,
-      platform::quote("#[doc = r\" A builder that offers `build` once every "
-                      "writable field has been set\"] "
-                      "$vis struct $builder<const MASK: $base>($name);"_tmpl,
-                      {{"vis", visibility.tokens},
-                       {"builder", names.builder},
-                       {"base", internal_base_data_type},
-                       {"name", names.name}}));
-  result.builder_items.push_back(std::move(declaration));
+  TokenStream& items = result.builder_items;
+  // The declaration, two trees per step and the `build` block.
+  items.reserve(16 + 2 * fields.size());
+  RETURN_IF_ERROR(
+      "#[doc = r\" A builder that offers `build` once every writable field "
+      "has been set\"] "
+      "$vis struct $builder<const MASK: $base>($name);"_tmpl.expand_into(
+          {{"vis", visibility.tokens},
+           {"builder", names.builder},
+           {"base", internal_base_data_type},
+           {"name", names.name}},
+          items));
 
   // Each writable field moves the builder from the bits written before it
   // to those and its own; no bit may be written twice.
@@ -688,10 +694,8 @@ Result<BuilderParts> make_builder(const TokenTree& struct_name, bool has_default
     std::string previous_mask = std::move(current_mask);
     written |= step->mask;
     current_mask = mask_text(written);
-    ASSIGN_OR_RETURN(TokenStream block,
-                     builder_block(builder, previous_mask, current_mask, field,
-                                   *std::move(step)));
-    result.builder_items.push_back(std::move(block));
+    RETURN_IF_ERROR(append_builder_block(items, builder, previous_mask,
+                                         current_mask, field, *step));
   }
 
   if (static_cast<size_t>(count_ones(written)) != base_data_size.size &&
@@ -699,15 +703,14 @@ Result<BuilderParts> make_builder(const TokenTree& struct_name, bool has_default
     return no_builder;
   }
 
-  ASSIGN_OR_RETURN(
-      TokenStream build_block,
-      platform::quote("impl $builder<$mask> { #[doc = r\" Builds the bitfield "
-                      "from the values passed into this builder\"] "
-                      "pub const fn build(&self) -> $name { self.0 } }"_tmpl,
-                      {{"builder", names.builder},
-                       {"mask", stream_of(platform::make_literal(current_mask))},
-                       {"name", names.name}}));
-  result.builder_items.push_back(std::move(build_block));
+  RETURN_IF_ERROR(
+      "impl $builder<$mask> { #[doc = r\" Builds the bitfield from the values "
+      "passed into this builder\"] "
+      "pub const fn build(&self) -> $name { self.0 } }"_tmpl.expand_into(
+          {{"builder", names.builder},
+           {"mask", stream_of(platform::make_literal(current_mask))},
+           {"name", names.name}},
+          items));
 
   ASSIGN_OR_RETURN(TokenStream start,
                    builder_start(names, has_default, base_data_size,

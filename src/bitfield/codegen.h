@@ -18,11 +18,11 @@ platform::Result<std::vector<platform::TokenStream>> generate(
     const std::vector<FieldDefinition>& fields, BaseDataSize base_data_size);
 
 // What `make_builder` gives: the `builder()` function for the struct's
-// impl and the builder's items after it; both empty when no builder can be
-// made.
+// impl and the builder's items after it, one after another; both empty
+// when no builder can be made.
 struct BuilderParts {
   platform::TokenStream builder_fn;
-  std::vector<platform::TokenStream> builder_items;
+  platform::TokenStream builder_items;
 };
 
 platform::Result<BuilderParts> make_builder(

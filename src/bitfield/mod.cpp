@@ -266,19 +266,17 @@ Result<TokenStream> assemble(const platform::Item& parsed, Pieces pieces) {
   }
   TokenStream name = platform::stream_of(*parsed.ident);
 
-  platform::TokenWriter out;
-  out.quote(
-      "#[derive(::core::marker::Copy, ::core::clone::Clone)] #[repr(C)] "
-      "$attributes "
-      "$vis struct $name { raw_value: $internal, }"_tmpl,
-      {{"attributes", std::move(attributes)},
-       {"vis", parsed.vis.tokens},
-       {"name", name},
-       {"internal", pieces.internal_base_data_type}});
-  // The accessors are most of the output: they move into the impl body
-  // rather than being copied through a placeholder.
-  platform::TokenWriter impl_body;
-  impl_body.quote(
+  // The impl's fixed items, then the builder function and the accessors,
+  // which are most of the output: they move in rather than being copied
+  // through a placeholder.
+  size_t accessors_size = 0;
+  for (const TokenStream& accessor : pieces.accessors) {
+    accessors_size += accessor.size();
+  }
+  TokenStream impl_tokens;
+  impl_tokens.reserve(32 + pieces.default_items.items.size() +
+                      pieces.builder.builder_fn.size() + accessors_size);
+  RETURN_IF_ERROR(
       "  #[doc = r\" An instance with every bit zero\"]"
       "  pub const ZERO: Self = Self::new_with_raw_value($zero);"
       "  $default_items"
@@ -291,30 +289,37 @@ Result<TokenStream> assemble(const platform::Item& parsed, Pieces pieces) {
       "  #[doc = r\" accessors specified.\"] #[inline]"
       "  pub const fn new_with_raw_value(value: $base) -> $name {"
       "    $name { raw_value: $value_to_raw }"
-      "  }"_tmpl,
-      {{"name", name},
-       {"zero", std::move(pieces.forms.zero)},
-       {"default_items", std::move(pieces.default_items.items)},
-       {"base", pieces.base},
-       {"raw_value_body", std::move(pieces.forms.raw_value_body)},
-       {"value_to_raw", std::move(pieces.forms.value_to_raw)}});
-  ASSIGN_OR_RETURN(TokenStream impl_tokens, impl_body.take());
-  size_t impl_size = impl_tokens.size() + pieces.builder.builder_fn.size();
-  for (const TokenStream& accessor : pieces.accessors) {
-    impl_size += accessor.size();
-  }
-  impl_tokens.reserve(impl_size);
+      "  }"_tmpl.expand_into(
+          {{"name", name},
+           {"zero", std::move(pieces.forms.zero)},
+           {"default_items", std::move(pieces.default_items.items)},
+           {"base", pieces.base},
+           {"raw_value_body", std::move(pieces.forms.raw_value_body)},
+           {"value_to_raw", std::move(pieces.forms.value_to_raw)}},
+          impl_tokens));
   platform::append(impl_tokens, std::move(pieces.builder.builder_fn));
   for (TokenStream& accessor : pieces.accessors) {
     platform::append(impl_tokens, std::move(accessor));
   }
-  out.quote("impl $name"_tmpl, {{"name", name}});
-  out.group(platform::Delimiter::Brace, std::move(impl_tokens));
-  out.append(std::move(pieces.default_items.impl));
-  for (TokenStream& builder_item : pieces.builder.builder_items) {
-    out.append(std::move(builder_item));
-  }
-  return out.take();
+
+  TokenStream out;
+  out.reserve(16 + attributes.size() + parsed.vis.tokens.size() +
+              pieces.default_items.impl.size() +
+              pieces.builder.builder_items.size());
+  RETURN_IF_ERROR(
+      "#[derive(::core::marker::Copy, ::core::clone::Clone)] #[repr(C)] "
+      "$attributes "
+      "$vis struct $name { raw_value: $internal, } impl $name"_tmpl.expand_into(
+          {{"attributes", std::move(attributes)},
+           {"vis", parsed.vis.tokens},
+           {"name", name},
+           {"internal", pieces.internal_base_data_type}},
+          out));
+  out.push_back(
+      platform::make_group(platform::Delimiter::Brace, std::move(impl_tokens)));
+  platform::append(out, std::move(pieces.default_items.impl));
+  platform::append(out, std::move(pieces.builder.builder_items));
+  return out;
 }
 
 }  // namespace

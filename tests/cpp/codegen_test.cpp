@@ -217,9 +217,7 @@ TEST(CodegenText, EachTextIsTheEncodersTextOfItsTrees) {
 
     std::vector<std::string> texts;
     for (const TokenStream& stream : *accessors) collect_texts(stream, texts);
-    for (const TokenStream& stream : builder->builder_items) {
-      collect_texts(stream, texts);
-    }
+    collect_texts(builder->builder_items, texts);
     collect_texts(builder->builder_fn, texts);
     EXPECT_FALSE(texts.empty());
     for (const std::string& text : texts) {
