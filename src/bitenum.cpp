@@ -308,10 +308,11 @@ Result<TokenStream> bitenum(Config config, const platform::Item& item) {
                      platform::quote("_ => ::core::unreachable!()"_tmpl));
   }
 
+  // The arms move into the answer: each is built once, and bound once.
   TokenStream arms;
   for (const platform::Variant& variant : item.variants) {
     ASSIGN_OR_RETURN(TokenStream arm, variant_arm(variant, ok));
-    platform::append(arms, arm);
+    platform::append(arms, std::move(arm));
     arms.push_back(platform::make_punct(','));
   }
 
@@ -332,12 +333,12 @@ Result<TokenStream> bitenum(Config config, const platform::Item& item) {
        {"ident", platform::TokenSlice(item.ident, 1)},
        {"variants", item.variant_tokens},
        {"qualified_path", qualified_path},
-       {"constructor", constructor.value_or(TokenStream{})},
+       {"constructor", std::move(constructor).value_or(TokenStream{})},
        {"base_type", TokenStream{base_type}},
-       {"return_type", return_type},
-       {"reader", reader.value_or(TokenStream{})},
-       {"arms", arms},
-       {"default_arm", default_arm}});
+       {"return_type", std::move(return_type)},
+       {"reader", std::move(reader).value_or(TokenStream{})},
+       {"arms", std::move(arms)},
+       {"default_arm", std::move(default_arm)}});
 }
 
 Result<TokenStream> fallback_impl(const platform::Item& item) {

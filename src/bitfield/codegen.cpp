@@ -427,20 +427,38 @@ TokenStream parameters_before_type(std::string_view text, size_t type_size) {
   return inner;
 }
 
+enum class Setter : uint8_t { With, Set };
+
+// `with_x` or `set_x` after `code`, as `with_name` and `setter_name` make
+// them: for an identifier the prefix and its text (no `r#`), which is
+// again a plain identifier and never a keyword, written without making a
+// tree; any other name the checked way, which may refuse it.
+Status put_setter_name(Code& code, Setter setter, const TokenTree& name) {
+  if (name.is_ident()) {
+    code.word(setter == Setter::With ? "with_" : "set_") << name.text;
+    return platform::ok_status();
+  }
+  ASSIGN_OR_RETURN(TokenTree made, setter == Setter::With ? with_name(name)
+                                                          : setter_name(name));
+  code.word(made.text);
+  return platform::ok_status();
+}
+
 // A setter up to its body: docs, `#[inline] pub … fn name` and the
 // parameters, whose text up to the type is `before_type`.
-void append_setter_head(TokenStream& out, const TokenStream& docs,
-                        std::string_view fn, const TokenTree& name,
-                        std::string_view before_type, TokenSlice type) {
-  platform::append(out, docs);
+Status append_setter_head(TokenStream& out, const TokenStream& docs,
+                          std::string_view fn, Setter setter,
+                          const TokenTree& name, std::string_view before_type,
+                          TokenSlice type) {
   Code head;
   head << fn;
-  // `with_` and `set_` make the name a plain identifier, never a keyword.
-  head.word(name.text);
+  RETURN_IF_ERROR(put_setter_name(head, setter, name));
+  platform::append(out, docs);
   out.push_back(text_tree(std::move(head.text)));
   TokenStream inner = parameters_before_type(before_type, type.size());
   platform::append(inner, type);
   out.push_back(platform::make_group(Delimiter::Parenthesis, std::move(inner)));
+  return platform::ok_status();
 }
 
 // `#[inline] pub const fn with_x(&self, field_value: T) -> Self
@@ -450,25 +468,23 @@ void append_setter_head(TokenStream& out, const TokenStream& docs,
 Status append_setters(TokenStream& out, const TokenStream& docs,
                       const FieldDefinition& field,
                       std::string_view new_raw_value) {
-  ASSIGN_OR_RETURN(TokenTree with, with_name(field.name));
-  ASSIGN_OR_RETURN(TokenTree set_name, setter_name(field.name));
   TokenSlice ty = *field.write_type;
   Code check;
   put_index_check(check, field);
 
-  append_setter_head(out, docs, "#[inline]pub const fn", with,
-                     field.array ? "&self,index:usize,field_value:"
-                                 : "&self,field_value:",
-                     ty);
+  RETURN_IF_ERROR(append_setter_head(
+      out, docs, "#[inline]pub const fn", Setter::With, field.name,
+      field.array ? "&self,index:usize,field_value:" : "&self,field_value:", ty));
   Code with_body;
   with_body << "->Self{" << check.text << "Self{raw_value:" << new_raw_value
             << "}}";
   out.push_back(text_tree(std::move(with_body.text)));
 
-  append_setter_head(out, docs, "#[inline]pub fn", set_name,
-                     field.array ? "&mut self,index:usize,field_value:"
-                                 : "&mut self,field_value:",
-                     ty);
+  RETURN_IF_ERROR(append_setter_head(
+      out, docs, "#[inline]pub fn", Setter::Set, field.name,
+      field.array ? "&mut self,index:usize,field_value:"
+                  : "&mut self,field_value:",
+      ty));
   Code set_body;
   set_body << '{' << check.text << "self.raw_value=" << new_raw_value << ";}";
   out.push_back(text_tree(std::move(set_body.text)));
@@ -547,8 +563,9 @@ struct BuilderStep {
 // or two ranges of a non-contiguous field, overlap.
 Result<std::optional<BuilderStep>> builder_step(const FieldDefinition& field) {
   BuilderStep step;
-  ASSIGN_OR_RETURN(TokenTree with, with_name(field.name));
-  step.with = std::move(with.text);  // `with_` makes it a plain identifier
+  Code with;
+  RETURN_IF_ERROR(put_setter_name(with, Setter::With, field.name));
+  step.with = std::move(with.text);
   if (field.array) {
     std::optional<u128> mask =
         copies_mask(field.bit_ranges, field.array->stride, field.array->count);
