@@ -37,13 +37,17 @@ using platform::u128;
 
 using platform::stream_of;
 
-TokenStream tokens_of(const std::vector<platform::TokenSlice>& attrs) {
+// A field's doc attributes, each a slice of the input.
+using Docs = std::vector<platform::TokenSlice>;
+
+size_t tokens_in(const Docs& docs) {
   size_t size = 0;
-  for (platform::TokenSlice attr : attrs) size += attr.size();
-  TokenStream out;
-  out.reserve(size);
-  for (platform::TokenSlice attr : attrs) platform::append(out, attr);
-  return out;
+  for (platform::TokenSlice doc : docs) size += doc.size();
+  return size;
+}
+
+void append_docs(TokenStream& out, const Docs& docs) {
+  for (platform::TokenSlice doc : docs) platform::append(out, doc);
 }
 
 // A reversed or empty range is 0 bits long.
@@ -405,16 +409,24 @@ Result<TokenStream> getter_body(const Storage& storage,
 
 // The getter: `#[inline] pub const fn name(&self) -> T { … }` (an array's
 // takes `index: usize`), the name being the field's own token.
-Status append_getter(TokenStream& out, const TokenStream& docs,
+Status append_getter(TokenStream& out, const Docs& docs,
                      const Storage& storage, const FieldDefinition& field,
                      BaseDataSize base_data_size) {
   ASSIGN_OR_RETURN(TokenStream body, getter_body(storage, field, base_data_size));
-  platform::append(out, docs);
+  append_docs(out, docs);
   out.push_back(text_tree("#[inline]pub const fn"));
   out.push_back(field.name);
   out.push_back(text_tree(field.array ? "(&self,index:usize)->" : "(&self)->"));
   platform::append(out, *field.read_type);
-  out.push_back(platform::make_group(Delimiter::Brace, std::move(body)));
+  if (body.size() == 1 && body.front().is_text()) {
+    // All text: the braces go around it.
+    std::string& text = body.front().text;
+    text.insert(text.begin(), '{');
+    text += '}';
+    out.push_back(std::move(body.front()));
+  } else {
+    out.push_back(platform::make_group(Delimiter::Brace, std::move(body)));
+  }
   return platform::ok_status();
 }
 
@@ -446,14 +458,14 @@ Status put_setter_name(Code& code, Setter setter, const TokenTree& name) {
 
 // A setter up to its body: docs, `#[inline] pub … fn name` and the
 // parameters, whose text up to the type is `before_type`.
-Status append_setter_head(TokenStream& out, const TokenStream& docs,
+Status append_setter_head(TokenStream& out, const Docs& docs,
                           std::string_view fn, Setter setter,
                           const TokenTree& name, std::string_view before_type,
                           TokenSlice type) {
   Code head;
   head << fn;
   RETURN_IF_ERROR(put_setter_name(head, setter, name));
-  platform::append(out, docs);
+  append_docs(out, docs);
   out.push_back(text_tree(std::move(head.text)));
   TokenStream inner = parameters_before_type(before_type, type.size());
   platform::append(inner, type);
@@ -465,7 +477,7 @@ Status append_setter_head(TokenStream& out, const TokenStream& docs,
 // { Self { raw_value: … } }` and `#[inline] pub fn set_x(&mut self,
 // field_value: T) { self.raw_value = …; }`, each given the new raw value
 // (an array's behind the check of its index).
-Status append_setters(TokenStream& out, const TokenStream& docs,
+Status append_setters(TokenStream& out, const Docs& docs,
                       const FieldDefinition& field,
                       std::string_view new_raw_value) {
   TokenSlice ty = *field.write_type;
@@ -494,10 +506,10 @@ Status append_setters(TokenStream& out, const TokenStream& docs,
 Result<TokenStream> field_accessors(const Storage& storage,
                                     BaseDataSize base_data_size,
                                     const FieldDefinition& field) {
-  TokenStream docs = tokens_of(field.doc_attrs);
+  const Docs& docs = field.doc_attrs;
   TokenStream out;
   // Three methods of docs and five or six trees each.
-  out.reserve(3 * docs.size() + 18);
+  out.reserve(3 * tokens_in(docs) + 18);
   if (field.read_type) {
     RETURN_IF_ERROR(append_getter(out, docs, storage, field, base_data_size));
   }
@@ -598,8 +610,9 @@ Status append_builder_block(TokenStream& out, std::string_view builder,
                             std::string_view previous, std::string_view next,
                             const FieldDefinition& field,
                             const BuilderStep& step) {
-  TokenStream body = tokens_of(field.doc_attrs);
-  body.reserve(body.size() + 3);
+  TokenStream body;
+  body.reserve(tokens_in(field.doc_attrs) + 3);
+  append_docs(body, field.doc_attrs);
   Code fn;
   fn << "pub const fn";
   fn.word(step.with);
