@@ -91,6 +91,12 @@ platform::Error abort_of(std::string_view base, std::string_view field,
   return result.error();
 }
 
+// A struct as source, with its attribute's base data type.
+struct StructCase {
+  const char* base;
+  const char* item;
+};
+
 platform::Result<bitfield::codegen::BuilderParts> builder_of(
     std::string_view base, std::string_view item_text, bool has_default) {
   Fixture fixture = parse_struct(base, item_text);
@@ -184,11 +190,7 @@ void collect_texts(const TokenStream& stream, std::vector<std::string>& out) {
 // golden files show) and none to spare (each is a token more for the
 // compiler's lexer).
 TEST(CodegenText, EachTextIsTheEncodersTextOfItsTrees) {
-  struct Case {
-    const char* base;
-    const char* item;
-  };
-  const Case cases[] = {
+  const StructCase cases[] = {
       {"u32", "struct S { #[bit(0, rw)] a: bool, #[bits(1..=3, rw)] b: u3, "
               "#[bits(8..=15, rw)] c: u8, #[bits(16..=23, rw)] d: i8, "
               "#[bits(24..=31, rw)] e: Mode }"},
@@ -205,7 +207,7 @@ TEST(CodegenText, EachTextIsTheEncodersTextOfItsTrees) {
       {"u32", "struct S { #[bits(0..=31, rw)] all: u32 }"},
       {"u12", "struct S { #[bits(0..=11, rw)] all: u12 }"},
   };
-  for (const Case& c : cases) {
+  for (const StructCase& c : cases) {
     SCOPED_TRACE(c.item);
     Fixture fixture = parse_struct(c.base, c.item);
     platform::Result<std::vector<TokenStream>> accessors = generate(fixture);
@@ -232,11 +234,7 @@ TEST(CodegenText, EachTextIsTheEncodersTextOfItsTrees) {
 // ---------------------------------------------------------------- builder
 
 TEST(CodegenBuilder, RefusedSilently) {
-  struct Case {
-    const char* base;
-    const char* item;
-  };
-  const Case cases[] = {
+  const StructCase cases[] = {
       // Array elements at bits 0 and 2, then 2 and 4.
       {"u8", "struct S { #[bits([0, 2], rw, stride = 2)] a: [u2; 2], "
              "#[bits(5..=7, rw)] b: u3 }"},
@@ -246,7 +244,7 @@ TEST(CodegenBuilder, RefusedSilently) {
       {"u8", "struct S { #[bits(0..=3, rw)] a: u4, #[bits(3..=7, rw)] b: u5 }"},
       {"u8", "struct S { #[bits(3..=7, rw)] b: u5, #[bits(0..=3, rw)] a: u4 }"},
   };
-  for (const Case& c : cases) {
+  for (const StructCase& c : cases) {
     for (bool has_default : {false, true}) {
       platform::Result<bitfield::codegen::BuilderParts> builder =
           builder_of(c.base, c.item, has_default);
