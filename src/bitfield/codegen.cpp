@@ -1,8 +1,8 @@
 // Accessors and the type-state builder of a bitfield struct.
 //
 // Every expression here is emitted exactly as the generated code needs it:
-// masks are never folded into constants, parentheses are those of the
-// templates, and the numbers the generator computes are `usize` literals.
+// masks are never folded into constants, parentheses are those written
+// below, and the numbers the generator computes are `usize` literals.
 // The accessors only look at the storage width; the builder also at the
 // declared width (its completeness test and its start value).
 #include "bitfield/codegen.h"
