@@ -796,16 +796,16 @@ impl std::fmt::Write for Bytes<'_> {
     }
 }
 
-// Writes the printed form of `value` after a u32 length; returns where the
-// text starts.
+// Writes the printed form of `value` after the record's fixed part, whose
+// last four bytes are the text's length: patched here, once the text is
+// written. Returns where the text starts.
 fn put_printed(buffer: &mut Vec<u8>, value: &dyn std::fmt::Display) -> usize {
     use std::fmt::Write;
-    let len_at = buffer.len();
-    put_u32(buffer, 0);
+    let start = buffer.len();
     write!(Bytes(buffer), "{}", value).expect("printing a token");
-    let len = buffer.len() - len_at - 4;
-    patch_u32(buffer, len_at, len);
-    len_at + 4
+    let len = buffer.len() - start;
+    patch_u32(buffer, start - 4, len);
+    start
 }
 
 fn new_span_id(spans: &mut Vec<Span>, span: Span) -> u32 {
@@ -834,7 +834,7 @@ fn encode(stream: TokenStream, buffer: &mut Vec<u8>, spans: &mut Vec<Span>) {
             TokenTree::Ident(ident) => {
                 let [s0, s1, s2, s3] = new_span_id(spans, ident.span()).to_le_bytes();
                 let raw_at = buffer.len() + 5;
-                buffer.extend_from_slice(&[0, s0, s1, s2, s3, 0]);
+                buffer.extend_from_slice(&[0, s0, s1, s2, s3, 0, 0, 0, 0, 0]);
                 let start = put_printed(buffer, &ident);
                 // The name goes without its `r#`; the flag says it was there.
                 if buffer[start..].starts_with(b"r#") {
@@ -855,7 +855,7 @@ fn encode(stream: TokenStream, buffer: &mut Vec<u8>, spans: &mut Vec<Span>) {
             }
             TokenTree::Literal(literal) => {
                 let [s0, s1, s2, s3] = new_span_id(spans, literal.span()).to_le_bytes();
-                buffer.extend_from_slice(&[2, s0, s1, s2, s3]);
+                buffer.extend_from_slice(&[2, s0, s1, s2, s3, 0, 0, 0, 0]);
                 put_printed(buffer, &literal);
             }
             TokenTree::Group(group) => {
@@ -979,7 +979,7 @@ impl Frame {
     // The single trees gathered since the last part, as one part.
     fn flush_trees(&mut self) {
         if !self.trees.is_empty() {
-            let trees = TokenStream::from_iter(self.trees.drain(..));
+            let trees = TokenStream::from_iter(std::mem::take(&mut self.trees));
             self.parts.push(trees);
         }
     }
@@ -1031,23 +1031,20 @@ fn decode_stream(reader: &mut Reader, spans: &[Span]) -> TokenStream {
         }
     };
     let count = reader.u32();
-    let mut stack = Vec::with_capacity(16);
-    stack.push(Frame::new(count, Delimiter::None, Span::call_site()));
+    // The stream being filled, and the enclosing ones.
+    let mut frame = Frame::new(count, Delimiter::None, Span::call_site());
+    let mut parents: Vec<Frame> = Vec::with_capacity(16);
     loop {
-        let frame = stack.last_mut().expect("frame");
         if frame.remaining == 0 {
-            let done = stack.pop().expect("frame");
+            let Some(parent) = parents.pop() else {
+                return frame.finish();
+            };
+            let done = std::mem::replace(&mut frame, parent);
             let (delimiter, span) = (done.delimiter, done.span);
-            let stream = done.finish();
-            match stack.last_mut() {
-                None => return stream,
-                Some(parent) => {
-                    let mut group = Group::new(delimiter, stream);
-                    group.set_span(span);
-                    parent.trees.push(TokenTree::Group(group));
-                    continue;
-                }
-            }
+            let mut group = Group::new(delimiter, done.finish());
+            group.set_span(span);
+            frame.trees.push(TokenTree::Group(group));
+            continue;
         }
         frame.remaining -= 1;
         // Every record starts with its tag and span id; the fixed part of
@@ -1086,7 +1083,8 @@ fn decode_stream(reader: &mut Reader, spans: &[Span]) -> TokenStream {
                 let fields = reader.take(10);
                 let span = span_of(le_u32(fields, 1));
                 let delimiter = delimiter_of(fields[5]);
-                stack.push(Frame::new(le_u32(fields, 6), delimiter, span));
+                let inner = Frame::new(le_u32(fields, 6), delimiter, span);
+                parents.push(std::mem::replace(&mut frame, inner));
             }
             4 => {
                 let fields = reader.take(9);
