@@ -2,6 +2,27 @@
 
 namespace platform {
 
+Failure::Failure(Error&& error) : error_(new Error(std::move(error))) {}
+Failure::Failure(const Error& error) : error_(new Error(error)) {}
+Failure::Failure(const Failure& other)
+    : error_(other.error_ == nullptr ? nullptr : new Error(*other.error_)) {}
+
+Failure& Failure::operator=(const Failure& other) {
+  if (this != &other) *this = Failure(other);
+  return *this;
+}
+
+Failure& Failure::operator=(Failure&& other) noexcept {
+  if (this != &other) {
+    if (error_ != nullptr) destroy(error_);
+    error_ = other.error_;
+    other.error_ = nullptr;
+  }
+  return *this;
+}
+
+void Failure::destroy(Error* error) noexcept { delete error; }
+
 TokenStream to_compile_error(const Error& error) {
   // rustc underlines from the span of the path to the span of the braces,
   // which is how an error covers a range of the user's tokens.

@@ -42,11 +42,45 @@ inline Error abort_error(std::string message) {
 // whole range.
 TokenStream to_compile_error(const Error& error);
 
+// The error of a failed Result, kept on the heap. A Result that succeeded,
+// which is what nearly every step returns, then carries one null pointer
+// rather than an empty Error, and an error passed up the call chain is a
+// pointer move rather than a string move. The allocating and destroying
+// members are compiled once, in error.cpp: every `Result` in every file
+// would otherwise inline a string's construction, move and destruction at
+// each of its hundreds of propagation sites, which made up much of the
+// core's generated code and so of its compile time.
+class Failure {
+ public:
+  // No error: the Failure of a Result that succeeded.
+  Failure() = default;
+  explicit Failure(Error&& error);
+  explicit Failure(const Error& error);
+  Failure(const Failure& other);
+  Failure(Failure&& other) noexcept : error_(other.error_) {
+    other.error_ = nullptr;
+  }
+  Failure& operator=(const Failure& other);
+  Failure& operator=(Failure&& other) noexcept;
+  ~Failure() {
+    if (error_ != nullptr) destroy(error_);
+  }
+
+  // Null when there is no error (or it was moved away).
+  Error* get() const { return error_; }
+
+ private:
+  static void destroy(Error* error) noexcept;
+  Error* error_ = nullptr;
+};
+
 template <typename T>
 class [[nodiscard]] Result {
  public:
   Result(T value) : value_(std::move(value)) {}
-  Result(Error error) : error_(std::move(error)) {}
+  Result(Error&& error) : failure_(std::move(error)) {}
+  Result(const Error& error) : failure_(error) {}
+  Result(Failure&& failure) : failure_(std::move(failure)) {}
 
   bool ok() const { return value_.has_value(); }
   explicit operator bool() const { return ok(); }
@@ -57,12 +91,15 @@ class [[nodiscard]] Result {
   T&& operator*() && { return std::move(*value_); }
   T* operator->() { return &*value_; }
   const T* operator->() const { return &*value_; }
-  const Error& error() const& { return error_; }
-  Error&& error() && { return std::move(error_); }
+  // Only on a failed Result.
+  const Error& error() const& { return *failure_.get(); }
+  Error&& error() && { return std::move(*failure_.get()); }
+  // The error as it is boxed, for passing it up unchanged (below).
+  Failure&& failure() && { return std::move(failure_); }
 
  private:
   std::optional<T> value_;
-  Error error_;
+  Failure failure_;
 };
 
 // Success without a value.
@@ -80,12 +117,12 @@ inline Status ok_status() { return Ok{}; }
   do {                                                     \
     auto&& platform_result_ = (expr);                      \
     if (!platform_result_.ok())                            \
-      return std::move(platform_result_).error();          \
+      return std::move(platform_result_).failure();        \
   } while (false)
 
 // `ASSIGN_OR_RETURN(auto x, f());` binds the value or propagates the error.
 #define ASSIGN_OR_RETURN(lhs, expr)                                        \
   auto PLATFORM_CONCAT(platform_result_, __LINE__) = (expr);               \
   if (!PLATFORM_CONCAT(platform_result_, __LINE__).ok())                   \
-    return std::move(PLATFORM_CONCAT(platform_result_, __LINE__)).error(); \
+    return std::move(PLATFORM_CONCAT(platform_result_, __LINE__)).failure(); \
   lhs = std::move(PLATFORM_CONCAT(platform_result_, __LINE__)).value()
