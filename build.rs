@@ -37,6 +37,7 @@ const GROUPS: &[(&str, &[&str])] = &[
             "platform/error.cpp",
             "expand.cpp",
             "ffi.cpp",
+            "platform/quote.cpp",
         ],
     ),
     ("tokens", &["platform/token_tree.cpp", "platform/lexer.cpp"]),
@@ -44,6 +45,7 @@ const GROUPS: &[(&str, &[&str])] = &[
         "syntax",
         &["platform/syntax_exprs.cpp", "platform/syntax_items.cpp"],
     ),
+    ("types", &["platform/syntax_types.cpp", "bitfield/mod.cpp"]),
     ("bitenum", &["bitenum.cpp", "bit_size.cpp"]),
 ];
 
