@@ -23,6 +23,31 @@ Failure& Failure::operator=(Failure&& other) noexcept {
 
 void Failure::destroy(Error* error) noexcept { delete error; }
 
+Error error_at(Span span, std::string message) {
+  return Error{std::move(message), span, span, false};
+}
+Error error_at(Span span, const char* message) {
+  return Error{message, span, span, false};
+}
+Error error_spanned(TokenSlice tokens, std::string message) {
+  return Error{std::move(message), first_span(tokens), last_span(tokens), false};
+}
+Error error_spanned(TokenSlice tokens, const char* message) {
+  return Error{message, first_span(tokens), last_span(tokens), false};
+}
+Error error_range(Span first, Span last, std::string message) {
+  return Error{std::move(message), first, last, false};
+}
+Error error_range(Span first, Span last, const char* message) {
+  return Error{message, first, last, false};
+}
+Error abort_error(std::string message) {
+  return Error{std::move(message), call_site, call_site, true};
+}
+Error abort_error(const char* message) {
+  return Error{message, call_site, call_site, true};
+}
+
 TokenStream to_compile_error(const Error& error) {
   // rustc underlines from the span of the path to the span of the braces,
   // which is how an error covers a range of the user's tokens.

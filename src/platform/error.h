@@ -21,21 +21,22 @@ struct Error {
   bool abort = false;
 };
 
+// The makers of errors are compiled once, in error.cpp, and each also
+// takes a plain literal: an error site then passes a pointer instead of
+// building and destroying a string inline, which every one of the core's
+// error sites would otherwise pay in code size and so in compile time.
+//
 // A compile error at one span.
-inline Error error_at(Span span, std::string message) {
-  return Error{std::move(message), span, span, false};
-}
+Error error_at(Span span, std::string message);
+Error error_at(Span span, const char* message);
 // A compile error over a range of tokens, from the first to the last.
-inline Error error_spanned(TokenSlice tokens, std::string message) {
-  return Error{std::move(message), first_span(tokens), last_span(tokens), false};
-}
-inline Error error_range(Span first, Span last, std::string message) {
-  return Error{std::move(message), first, last, false};
-}
+Error error_spanned(TokenSlice tokens, std::string message);
+Error error_spanned(TokenSlice tokens, const char* message);
+Error error_range(Span first, Span last, std::string message);
+Error error_range(Span first, Span last, const char* message);
 // The aborting route.
-inline Error abort_error(std::string message) {
-  return Error{std::move(message), call_site, call_site, true};
-}
+Error abort_error(std::string message);
+Error abort_error(const char* message);
 
 // `::core::compile_error! { "message" }`: the path and `!` carry the first
 // span, the brace group and the string the last, so rustc underlines the
