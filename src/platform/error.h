@@ -78,7 +78,10 @@ class Failure {
 template <typename T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : value_(std::move(value)) {}
+  // A value is moved or copied straight into place: a by-value parameter
+  // would leave every return site destroying a moved-from copy inline.
+  Result(T&& value) : value_(std::move(value)) {}
+  Result(const T& value) : value_(value) {}
   Result(Error&& error) : failure_(std::move(error)) {}
   Result(const Error& error) : failure_(error) {}
   Result(Failure&& failure) : failure_(std::move(failure)) {}
