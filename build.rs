@@ -22,7 +22,11 @@ use std::time::SystemTime;
 // slowest files stay alone, each about as long as the slowest group), so
 // that the critical path of a clean build does not grow: merging the slow
 // files too saved more CPU (about a fifth instead of an eighth) but made a
-// clean build on many cores a sixth slower in wall time.
+// clean build on many cores a sixth slower in wall time. A group costs
+// less than its members apart by roughly the standard headers' share (about
+// 0.3 s of CPU each); the groups are filled up to about the time of the
+// slowest single file, which a merge of any two of the slow files would
+// exceed.
 //
 // Members share one translation unit: a name in an anonymous namespace must
 // be unique within its group, or the second definition fails to compile (or,
