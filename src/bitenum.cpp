@@ -72,35 +72,40 @@ std::string Error::fmt() const {
              "attribute. It should be specified as 'exhaustive = "
              "conditional'.";
     case ErrorKind::UnexpectedlyExhaustive:
-      return "The enum has " + std::to_string(variant_count) +
-             " variants, it is exhaustive for " + std::to_string(width) +
-             " bits. Either remove variants, use a larger storage type, or "
-             "mark this enum as 'exhaustive = true'.";
+      return platform::concat(
+          {"The enum has ", std::to_string(variant_count),
+           " variants, it is exhaustive for ", std::to_string(width),
+           " bits. Either remove variants, use a larger storage type, or "
+           "mark this enum as 'exhaustive = true'."});
     case ErrorKind::NotExhaustive:
-      return "The enum has " + std::to_string(variant_count) +
-             " variants, it would need " + to_decimal(required_count) +
-             " variants to be exhaustive. Either add variants, use a smaller "
-             "storage type, or mark this enum as 'exhaustive = false'.";
+      return platform::concat(
+          {"The enum has ", std::to_string(variant_count),
+           " variants, it would need ", to_decimal(required_count),
+           " variants to be exhaustive. Either add variants, use a smaller "
+           "storage type, or mark this enum as 'exhaustive = false'."});
     case ErrorKind::TooManyVariants:
-      return "The enum has more variants than can be stored in the provided "
-             "storage type. Either use a larger storage type or reduce the "
-             "number of variants. Up to " +
-             to_decimal(max_count) + " variants possible, got " +
-             std::to_string(variant_count) + ".";
+      return platform::concat(
+          {"The enum has more variants than can be stored in the provided "
+           "storage type. Either use a larger storage type or reduce the "
+           "number of variants. Up to ",
+           to_decimal(max_count), " variants possible, got ",
+           std::to_string(variant_count), "."});
     case ErrorKind::MissingDiscriminant:
-      return "All variants of a #[bitenum] must have an explicit literal "
-             "discriminant. Eg: '" +
-             variant + " = " + to_decimal(suggested) + "'.";
+      return platform::concat(
+          {"All variants of a #[bitenum] must have an explicit literal "
+           "discriminant. Eg: '",
+           variant, " = ", to_decimal(suggested), "'."});
     case ErrorKind::NonLiteralDiscriminant:
-      return "Discriminants must be literal integers. Eg: '" + variant +
-             " = " + to_decimal(suggested) + "' '0x" +
-             platform::to_hex(suggested) + "' '0b" +
-             platform::to_binary(suggested) + "' '0o" +
-             platform::to_octal(suggested) + "'.";
+      return platform::concat(
+          {"Discriminants must be literal integers. Eg: '", variant, " = ",
+           to_decimal(suggested), "' '0x", platform::to_hex(suggested),
+           "' '0b", platform::to_binary(suggested), "' '0o",
+           platform::to_octal(suggested), "'."});
     case ErrorKind::DiscriminantTooLarge:
-      return "The largest discriminant value is larger than can be stored in "
-             "the provided storage type. Max discriminant value is " +
-             to_decimal(max_value) + ".";
+      return platform::concat(
+          {"The largest discriminant value is larger than can be stored in "
+           "the provided storage type. Max discriminant value is ",
+           to_decimal(max_value), "."});
   }
   return {};
 }

@@ -56,14 +56,16 @@ size_t range_length(const BitRange& range) {
 }
 
 platform::Error internal_error(std::string_view what) {
-  return platform::abort_error("bitfield!: internal error: " + std::string(what));
+  return platform::abort_error(
+      platform::concat({"bitfield!: internal error: ", what}));
 }
 
 // The message of a failed `assert_eq!(start, 0)`: a plain field as wide as
 // the storage must start at bit 0.
 platform::Error whole_storage_offset_error(size_t start) {
-  return platform::abort_error("assertion `left == right` failed\n  left: " +
-                               std::to_string(start) + "\n right: 0");
+  return platform::abort_error(
+      platform::concat({"assertion `left == right` failed\n  left: ",
+                        std::to_string(start), "\n right: 0"}));
 }
 
 // ---------------------------------------------------------------- code text

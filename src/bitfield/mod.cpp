@@ -85,9 +85,9 @@ Status handle_next_expected(bool pending_default,
                             std::optional<TokenTree>& default_value,
                             const TokenTree& value) {
   if (!pending_default) {
-    return platform::abort_error("bitfield!: Unexpected token " +
-                                 platform::to_string(value) +
-                                 std::string(kValidSyntaxExample));
+    return platform::abort_error(
+        platform::concat({"bitfield!: Unexpected token ",
+                          platform::to_string(value), kValidSyntaxExample}));
   }
   default_value = value;
   return platform::ok_status();
@@ -102,16 +102,16 @@ Result<std::optional<TokenTree>> read_arguments(const TokenStream& args) {
     switch (tree.kind) {
       case platform::TokenKind::Group:
       case platform::TokenKind::Text:  // only in generated code
-        return platform::abort_error("bitfield!: Unexpected token " +
-                                     platform::to_string(tree) +
-                                     std::string(kValidSyntaxExample));
+        return platform::abort_error(
+            platform::concat({"bitfield!: Unexpected token ",
+                              platform::to_string(tree), kValidSyntaxExample}));
       case platform::TokenKind::Punct:
         if (tree.is_punct(',')) {
           pending_default = false;
         } else if (!tree.is_punct(':') && !tree.is_punct('=')) {
-          return platform::abort_error(
-              "bitfield!: Expected ',', '=' or ':' in argument list. Saw '" +
-              platform::to_string(tree) + "'");
+          return platform::abort_error(platform::concat(
+              {"bitfield!: Expected ',', '=' or ':' in argument list. Saw '",
+               platform::to_string(tree), "'"}));
         }
         break;
       case platform::TokenKind::Literal:
@@ -126,9 +126,9 @@ Result<std::optional<TokenTree>> read_arguments(const TokenStream& args) {
           break;
         }
         if (!tree.is_ident("default")) {
-          return platform::abort_error("bitfield!: Unexpected argument " +
-                                       platform::to_string(tree) +
-                                       ". Supported: 'default'");
+          return platform::abort_error(platform::concat(
+              {"bitfield!: Unexpected argument ", platform::to_string(tree),
+               ". Supported: 'default'"}));
         }
         if (default_value.has_value()) {
           return platform::abort_error(
@@ -170,9 +170,10 @@ Result<BaseDataSize> base_data_size_of(const TokenTree& base_data_type) {
   }
   return platform::error_spanned(
       TokenStream{base_data_type},
-      "bitfield!: Supported values for base data type are u8, u16, u32, "
-      "u64, u128. " +
-          platform::to_string(base_data_type) + " is invalid");
+      platform::concat(
+          {"bitfield!: Supported values for base data type are u8, u16, u32, "
+           "u64, u128. ",
+           platform::to_string(base_data_type), " is invalid"}));
 }
 
 struct DefaultItems {

@@ -23,6 +23,15 @@ Failure& Failure::operator=(Failure&& other) noexcept {
 
 void Failure::destroy(Error* error) noexcept { delete error; }
 
+std::string concat(std::initializer_list<std::string_view> parts) {
+  size_t size = 0;
+  for (std::string_view part : parts) size += part.size();
+  std::string out;
+  out.reserve(size);
+  for (std::string_view part : parts) out.append(part);
+  return out;
+}
+
 Error error_at(Span span, std::string message) {
   return Error{std::move(message), span, span, false};
 }

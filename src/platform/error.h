@@ -6,8 +6,10 @@
 // way, so a deep check can abort without exceptions.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/token_tree.h"
@@ -37,6 +39,10 @@ Error error_range(Span first, Span last, const char* message);
 // The aborting route.
 Error abort_error(std::string message);
 Error abort_error(const char* message);
+
+// The parts one after another, for messages: one call in place of a chain
+// of `+`, each of which would be inlined string code on a cold path.
+std::string concat(std::initializer_list<std::string_view> parts);
 
 // `::core::compile_error! { "message" }`: the path and `!` carry the first
 // span, the brace group and the string the last, so rustc underlines the
