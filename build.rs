@@ -47,9 +47,12 @@ const GROUPS: &[(&str, &[&str])] = &[
     ("tokens", &["platform/token_tree.cpp", "platform/lexer.cpp"]),
     (
         "syntax",
-        &["platform/syntax_exprs.cpp", "platform/syntax_items.cpp"],
+        &[
+            "platform/syntax_exprs.cpp",
+            "platform/syntax_items.cpp",
+            "platform/syntax_types.cpp",
+        ],
     ),
-    ("types", &["platform/syntax_types.cpp", "bitfield/mod.cpp"]),
     ("bitenum", &["bitenum.cpp", "bit_size.cpp"]),
 ];
 
