@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <charconv>
 #include <string>
 #include <utility>
 
@@ -30,8 +31,9 @@ const Binding* find_binding(std::initializer_list<Binding> bindings, size_t gues
   return nullptr;
 }
 
-Error no_binding(std::string_view name) {
-  return abort_error("quote: no binding for placeholder $" + std::string(name));
+Error no_binding(std::string_view name, bool text_hole = false) {
+  return abort_error("quote: no binding for placeholder " +
+                     (text_hole ? "`" + std::string(name) + "`" : "$" + std::string(name)));
 }
 
 // Words of a plain template are ASCII; anything else is read by the lexer.
@@ -96,6 +98,13 @@ Template::Template(std::string_view text, bool borrow) {
     spellings_ = owned_;
   }
   finish();
+  // A template read for one call prepares only what it must: the text
+  // its text holes go into.
+  if (borrow && !fault_ &&
+      std::any_of(pieces_.begin(), pieces_.end(),
+                  [](const Piece& p) { return p.kind == Piece::Kind::TextHole; })) {
+    prepare_runs(0, pieces_.size(), top_trees_);
+  }
 }
 
 void Template::add(Piece piece, std::string_view spelling) {
@@ -112,7 +121,7 @@ void Template::add_plain(Piece piece, size_t begin, size_t end) {
 }
 
 // The library's templates are plain text: identifiers, punctuation, groups,
-// whole decimal numbers and holes, read here in one pass. Anything else
+// whole decimal numbers, holes and text holes, read here in one pass. Anything else
 // (strings, characters, lifetimes, comments, floats, other radixes, raw
 // identifiers, non-ASCII text, a `$` before anything but a name, unbalanced
 // delimiters) returns false for the lexer to read.
@@ -168,6 +177,13 @@ bool Template::read_plain(std::string_view text) {
       piece.kind = Piece::Kind::Hole;
       add_plain(piece, i + 1, end);
       i = end;
+    } else if (c == '`') {
+      if (!is_word_start(next)) return false;
+      const size_t end = word_end(text, i + 1);
+      if (end == std::string_view::npos || end == n || text[end] != '`') return false;
+      piece.kind = Piece::Kind::TextHole;
+      add_plain(piece, i + 1, end);
+      i = end + 1;
     } else if (is_plain_punct(c)) {
       if (c == '/' && (next == '/' || next == '*')) return false;
       // As the lexer decides: joint when punctuation other than a quote or
@@ -246,13 +262,22 @@ void Template::finish() {
         open[depth++] = static_cast<uint32_t>(i);
         break;
       case Piece::Kind::Hole:
-        ++holes;
+      case Piece::Kind::TextHole:
+        // A text hole is a tree of the stretch it is prepared in.
+        ++(piece.kind == Piece::Kind::Hole ? holes : trees);
         piece.index = static_cast<uint32_t>(holes_.size());
         holes_.push_back(static_cast<uint32_t>(i));
         // The hole ends the operator before it: `::$ty` is a joint `:`
         // then an alone one, whatever the bound stream starts with.
         if (i > 0 && pieces_[i - 1].kind == Piece::Kind::Punct) {
           pieces_[i - 1].spacing = Spacing::Alone;
+        }
+        // Between two values the space would depend on both.
+        if (piece.kind == Piece::Kind::TextHole && i > 0 &&
+            pieces_[i - 1].kind == Piece::Kind::TextHole && !fault_) {
+          fault_ = abort_error("quote: text holes `" + std::string(text_of(pieces_[i - 1])) +
+                               "` and `" + std::string(text_of(piece)) +
+                               "` next to each other");
         }
         break;
       default:
@@ -297,8 +322,12 @@ void Template::prepare_runs(size_t begin, size_t end, uint32_t& trees) {
 }
 
 void Template::prepare_run(size_t begin, size_t end, uint32_t elements, uint32_t& trees) {
-  if (elements == 0) return;
-  if (elements == 1 && pieces_[begin].kind != Piece::Kind::Open) return;
+  if (elements == 0 || fault_) return;
+  const bool text_holes =
+      std::any_of(pieces_.begin() + static_cast<std::ptrdiff_t>(begin),
+                  pieces_.begin() + static_cast<std::ptrdiff_t>(end),
+                  [](const Piece& p) { return p.kind == Piece::Kind::TextHole; });
+  if (!text_holes && elements == 1 && pieces_[begin].kind != Piece::Kind::Open) return;
   TokenStream built;
   size_t i = begin;
   build(i, end, nullptr, built);
@@ -306,6 +335,15 @@ void Template::prepare_run(size_t begin, size_t end, uint32_t elements, uint32_t
   // or the end of the template, each of which ends an operator: nothing
   // joint is left for the tree after the text to join with.
   assert(!(built.back().is_punct() && built.back().spacing == Spacing::Joint));
+  if (text_holes) {
+    Status prepared = prepare_text_run(begin, end, built);
+    if (!prepared.ok()) {
+      fault_ = std::move(prepared).error();
+      return;
+    }
+    trees -= elements - 1;
+    return;
+  }
   std::optional<std::string> text = wire::call_site_text(built);
   if (!text) return;
   // Kept only if it lexes back to exactly these trees.
@@ -319,7 +357,128 @@ void Template::prepare_run(size_t begin, size_t end, uint32_t elements, uint32_t
   trees -= elements - 1;
 }
 
+namespace {
+
+// What a text hole is built as while its stretch is prepared, for each
+// kind of edge a value may have, and how that stand-in is printed.
+constexpr std::string_view kStandInWord = "__text_hole";
+constexpr std::string_view kStandIns[] = {"__text_hole", "0__text_hole", "(__text_hole)"};
+constexpr int kEdges = 3;
+
+TokenTree stand_in(Edge edge) {
+  switch (edge) {
+    case Edge::Word:
+      return make_ident(kStandInWord);
+    case Edge::Number:
+      return make_literal(kStandIns[1]);
+    case Edge::Group:
+      break;
+  }
+  return make_group(Delimiter::Parenthesis, stream_of(make_ident(kStandInWord)));
+}
+
+uint8_t edge_bit(Edge edge) { return static_cast<uint8_t>(1u << static_cast<unsigned>(edge)); }
+
+Error unprintable_text_hole() {
+  return abort_error("quote: a text hole in a stretch that does not print as text");
+}
+
+}  // namespace
+
+// The stretch is printed with every text hole built as a stand-in of each
+// kind of edge in turn; the text between the stand-ins is the same each
+// time, and the spaces the encoder put at a stand-in are the ones a value
+// with that kind of edge needs there.
+Status Template::prepare_text_run(size_t begin, size_t end, const TokenStream& built) {
+  std::vector<uint32_t> holes;
+  for (size_t i = begin; i < end; ++i) {
+    if (pieces_[i].kind == Piece::Kind::TextHole) holes.push_back(static_cast<uint32_t>(i));
+  }
+  std::vector<std::string> texts[kEdges];
+  for (int k = 0; k < kEdges; ++k) {
+    const Edge edge = static_cast<Edge>(k);
+    TokenStream own;
+    if (k > 0) {
+      size_t i = begin;
+      build(i, end, nullptr, own, edge);
+    }
+    const TokenStream& trees = k == 0 ? built : own;
+    std::optional<std::string> text = wire::call_site_text(trees);
+    if (!text) return unprintable_text_hole();
+    Result<TokenStream> lexed = lex_call_site(*text);
+    if (!lexed.ok() || wire::encode_stream(*lexed) != wire::encode_stream(trees)) {
+      return unprintable_text_hole();
+    }
+    const std::string_view printed = *text;
+    const std::string_view marker = kStandIns[k];
+    size_t at = 0;
+    for (uint32_t hole : holes) {
+      const size_t found = printed.find(marker, at);
+      if (found == std::string_view::npos) return unprintable_text_hole();
+      std::string_view part = printed.substr(at, found - at);
+      if (!part.empty() && part.back() == ' ') {
+        pieces_[hole].space_before |= edge_bit(edge);
+        part.remove_suffix(1);
+      }
+      texts[k].emplace_back(part);
+      at = found + marker.size();
+      if (at < printed.size() && printed[at] == ' ') {
+        pieces_[hole].space_after |= edge_bit(edge);
+        ++at;
+      }
+    }
+    const std::string_view rest = printed.substr(at);
+    if (rest.find(marker) != std::string_view::npos) return unprintable_text_hole();
+    texts[k].emplace_back(rest);
+    if (k > 0 && texts[k] != texts[0]) return unprintable_text_hole();
+  }
+  Piece& first = pieces_[begin];
+  first.run_end = static_cast<uint32_t>(end);
+  first.parts_begin = static_cast<uint32_t>(parts_.size());
+  uint32_t size = 0;
+  for (size_t j = 0; j < texts[0].size(); ++j) {
+    Part part;
+    part.text_begin = static_cast<uint32_t>(prepared_.size());
+    part.text_size = static_cast<uint32_t>(texts[0][j].size());
+    if (j < holes.size()) part.hole = holes[j];
+    prepared_ += texts[0][j];
+    size += part.text_size;
+    parts_.push_back(part);
+  }
+  first.parts_end = static_cast<uint32_t>(parts_.size());
+  first.run_size = size;
+  return ok_status();
+}
+
 // ---------------------------------------------------------------- expansion
+
+void Template::write_run(const Piece& first, const Binding* const* bound,
+                         std::string& out) const {
+  if (first.parts_end == 0) {
+    out.append(prepared_.data() + first.run_begin, first.run_size);
+    return;
+  }
+  // The values are mostly a number or a word each.
+  out.reserve(out.size() + first.run_size + 8 * (first.parts_end - first.parts_begin));
+  for (uint32_t j = first.parts_begin; j < first.parts_end; ++j) {
+    const Part& part = parts_[j];
+    out.append(prepared_.data() + part.text_begin, part.text_size);
+    if (part.hole == Part::kNoHole) break;
+    const Piece& hole = pieces_[part.hole];
+    const Binding& value = *bound[hole.index];
+    if ((hole.space_before & edge_bit(value.first)) != 0) out += ' ';
+    if (value.kind == Binding::Kind::Usize) {
+      char digits[24];
+      const auto [digits_end, error] = std::to_chars(digits, digits + sizeof digits, value.number);
+      (void)error;  // 24 characters hold every uint64_t
+      out.append(digits, digits_end);
+      out += "usize";
+    } else {
+      out += value.text;
+    }
+    if ((hole.space_after & edge_bit(value.last)) != 0) out += ' ';
+  }
+}
 
 // The trees the pieces directly inside [begin, end) expand to.
 size_t Template::trees_in(size_t begin, size_t end, uint32_t trees, uint32_t holes,
@@ -340,7 +499,7 @@ size_t Template::trees_in(size_t begin, size_t end, uint32_t trees, uint32_t hol
 // Builds the trees of the pieces from `i` up to `end`, each group's stream
 // allocated once at its final size.
 void Template::build(size_t& i, size_t end, const Binding* const* bound,
-                     TokenStream& out) const {
+                     TokenStream& out, Edge placeholder) const {
   while (i < end) {
     const Piece& piece = pieces_[i];
     if (piece.run_end != 0) {
@@ -348,13 +507,17 @@ void Template::build(size_t& i, size_t end, const Binding* const* bound,
       text.kind = TokenKind::Text;
       // Appended to the new tree's empty string: cheaper than an assign,
       // which first checks whether the text overlaps its own.
-      text.text.append(prepared_.data() + piece.run_begin, piece.run_size);
+      write_run(piece, bound, text.text);
       i = piece.run_end;
       continue;
     }
     ++i;
     switch (piece.kind) {
       case Piece::Kind::Close:
+        break;
+      case Piece::Kind::TextHole:
+        // Only while preparing: expanded, a text hole is inside a text.
+        out.push_back(stand_in(placeholder));
         break;
       case Piece::Kind::Hole: {
         const Binding& binding = *bound[piece.index];
@@ -373,7 +536,7 @@ void Template::build(size_t& i, size_t end, const Binding* const* bound,
         group.kind = TokenKind::Group;
         group.delimiter = piece.delimiter;
         group.stream.reserve(trees_in(i, piece.close, piece.trees, piece.holes, bound));
-        build(i, piece.close, bound, group.stream);
+        build(i, piece.close, bound, group.stream, placeholder);
         break;
       }
       case Piece::Kind::Ident:
@@ -392,30 +555,102 @@ void Template::build(size_t& i, size_t end, const Binding* const* bound,
   }
 }
 
+Status Template::bind(std::initializer_list<Binding> bindings,
+                      const Binding** bound) const {
+  size_t guess = 0;
+  for (size_t h = 0; h < holes_.size(); ++h) {
+    const Piece& hole = pieces_[holes_[h]];
+    const std::string_view name = text_of(hole);
+    const bool text_hole = hole.kind == Piece::Kind::TextHole;
+    const Binding* binding = find_binding(bindings, guess, name);
+    if (binding == nullptr) return no_binding(name, text_hole);
+    if (text_hole && binding->kind == Binding::Kind::Trees) {
+      return abort_error("quote: text hole `" + std::string(name) + "` bound to tokens");
+    }
+    if (!text_hole && binding->kind != Binding::Kind::Trees) {
+      return abort_error("quote: placeholder $" + std::string(name) + " bound to text");
+    }
+    if (binding->kind == Binding::Kind::Text && binding->text.empty()) {
+      return abort_error("quote: text hole `" + std::string(name) + "` bound to no text");
+    }
+    bound[h] = binding;
+    guess = static_cast<size_t>(binding - bindings.begin()) + 1;
+  }
+  return ok_status();
+}
+
+namespace {
+
+// Room for the binding of each hole: on the stack for the usual few.
+class BoundHoles {
+ public:
+  explicit BoundHoles(size_t holes) {
+    if (holes > kInline) {
+      heap_.resize(holes);
+      bound_ = heap_.data();
+    }
+  }
+  const Binding** get() { return bound_; }
+
+ private:
+  static constexpr size_t kInline = 16;
+  const Binding* inline_[kInline];
+  std::vector<const Binding*> heap_;
+  const Binding** bound_ = inline_;
+};
+
+}  // namespace
+
 Status Template::expand_into(std::initializer_list<Binding> bindings,
                              TokenStream& out) const {
   if (fault_) return *fault_;
   // The binding of each hole, found before anything is appended.
-  constexpr size_t kInline = 16;
-  const Binding* inline_bound[kInline];
-  std::vector<const Binding*> heap_bound;
-  const Binding** bound = inline_bound;
-  if (holes_.size() > kInline) {
-    heap_bound.resize(holes_.size());
-    bound = heap_bound.data();
-  }
-  size_t guess = 0;
-  for (size_t h = 0; h < holes_.size(); ++h) {
-    const std::string_view name = text_of(pieces_[holes_[h]]);
-    const Binding* binding = find_binding(bindings, guess, name);
-    if (binding == nullptr) return no_binding(name);
-    bound[h] = binding;
-    guess = static_cast<size_t>(binding - bindings.begin()) + 1;
-  }
+  BoundHoles holes(holes_.size());
+  const Binding** bound = holes.get();
+  RETURN_IF_ERROR(bind(bindings, bound));
   reserve_more(out, trees_in(0, pieces_.size(), top_trees_, top_holes_, bound));
   size_t i = 0;
   build(i, pieces_.size(), bound, out);
   return ok_status();
+}
+
+namespace {
+
+// The kind of the edge a piece gives a text: none for punctuation.
+std::optional<Edge> edge_of(const Piece& piece, const Binding* const* bound, bool first) {
+  switch (piece.kind) {
+    case Piece::Kind::Ident:
+      return Edge::Word;
+    case Piece::Kind::Literal:
+      return Edge::Number;
+    case Piece::Kind::Open:
+    case Piece::Kind::Close:
+      return Edge::Group;
+    case Piece::Kind::TextHole:
+      return first ? bound[piece.index]->first : bound[piece.index]->last;
+    case Piece::Kind::Punct:
+    case Piece::Kind::Hole:
+      break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result<Snippet> Template::text(std::initializer_list<Binding> bindings) const {
+  if (fault_) return *fault_;
+  if (pieces_.empty() || pieces_.front().run_end != pieces_.size()) {
+    return abort_error("quote: a snippet's template is not one text");
+  }
+  BoundHoles holes(holes_.size());
+  const Binding** bound = holes.get();
+  RETURN_IF_ERROR(bind(bindings, bound));
+  const std::optional<Edge> first = edge_of(pieces_.front(), bound, true);
+  const std::optional<Edge> last = edge_of(pieces_.back(), bound, false);
+  if (!first || !last) return abort_error("quote: a snippet's template ends in punctuation");
+  Snippet snippet{.text = {}, .first = *first, .last = *last};
+  write_run(pieces_.front(), bound, snippet.text);
+  return snippet;
 }
 
 Result<TokenStream> quote(const Template& tmpl,

@@ -26,6 +26,22 @@
 // nothing. An unknown placeholder or a malformed template is a fault of the
 // library and aborts.
 //
+// A template may also hold text holes, written `` `name` `` (a backtick is
+// no Rust token outside strings and comments, and no `$`), which are filled
+// with call-site text rather than trees: a number (`Usize{5}` gives
+// `5usize`), a word (`Word{"u16"}`), a number's text (`Number{"1u16"}`) or
+// code text made by another template (`Snippet`). A text value starts and
+// ends with a word, a number or a group, as its kind says; it is never
+// empty. The stretch a text hole is in is prepared as pieces of text with
+// the holes between them, and an expansion writes the pieces and the values
+// into one text tree. Where a value meets a piece, the space the encoder
+// would put between them is decided at preparation for each kind of edge,
+// so the expansion only looks at the kinds the binding gives. Text holes
+// are read in plain templates only (no strings, comments or lifetimes),
+// never two next to each other, and only where the stretch around them
+// prints as text. `Template::text` expands a template that is all text to
+// a `Snippet`, to be the value of another's text hole.
+//
 // `TokenWriter` appends single pieces where a template is awkward
 // (numbers, strings, repetition).
 #pragma once
@@ -44,19 +60,60 @@
 
 namespace platform {
 
-// Refers to the bound stream, which only has to live as long as the call:
-// temporaries in the braced list last to the end of the full expression.
+// What the edges of a text value are: the first or last token of it is a
+// word (an identifier or keyword), a number, or a group's delimiter.
+enum class Edge : uint8_t { Word, Number, Group };
+
+// Text values, for text holes.
+struct Usize {  // written `5usize`
+  uint64_t value;
+};
+struct Word {  // one identifier or keyword: `u16`, `extract_u16`
+  std::string_view text;
+};
+struct Number {  // one number literal: `1u16`, `0x1F`
+  std::string_view text;
+};
+// Code text with the kinds of its edges, as `Template::text` makes it.
+struct Snippet {
+  std::string text;
+  Edge first = Edge::Word;
+  Edge last = Edge::Word;
+};
+
+// Refers to the bound stream or text, which only has to live as long as
+// the call: temporaries in the braced list last to the end of the full
+// expression.
 struct Binding {
+  enum class Kind : uint8_t { Trees, Text, Usize };
+
   // A stream or a slice of one (as a syntax node's tokens): copied in.
   Binding(std::string_view name, TokenSlice tokens)
       : name(name), tokens(tokens) {}
   // A temporary or moved stream: the expansion may take its trees.
   Binding(std::string_view name, TokenStream&& tokens)
       : name(name), tokens(tokens), movable(&tokens) {}
+  // Text values.
+  Binding(std::string_view name, Usize number)
+      : name(name), kind(Kind::Usize), number(number.value),
+        first(Edge::Number), last(Edge::Number) {}
+  Binding(std::string_view name, Word word)
+      : name(name), kind(Kind::Text), text(word.text) {}
+  Binding(std::string_view name, Number number)
+      : name(name), kind(Kind::Text), text(number.text),
+        first(Edge::Number), last(Edge::Number) {}
+  Binding(std::string_view name, const Snippet& snippet)
+      : name(name), kind(Kind::Text), text(snippet.text),
+        first(snippet.first), last(snippet.last) {}
 
   std::string_view name;
   TokenSlice tokens;
   TokenStream* movable = nullptr;
+  Kind kind = Kind::Trees;
+  std::string_view text;  // Text
+  uint64_t number = 0;    // Usize
+  Edge first = Edge::Word;
+  Edge last = Edge::Word;
 };
 
 class Template {
@@ -71,10 +128,13 @@ class Template {
   // Appends the expansion to `out`; on a fault `out` is unchanged.
   Status expand_into(std::initializer_list<Binding> bindings,
                      TokenStream& out) const;
+  // The text of a template that is one stretch of text (no `$name`, and
+  // starting and ending with a word, a number, a group or a text hole).
+  Result<Snippet> text(std::initializer_list<Binding> bindings) const;
 
   // What the text is read into: one piece per token, delimiter or hole.
   struct Piece {
-    enum class Kind : uint8_t { Ident, Punct, Literal, Open, Close, Hole };
+    enum class Kind : uint8_t { Ident, Punct, Literal, Open, Close, Hole, TextHole };
     Kind kind = Kind::Ident;
     Spacing spacing = Spacing::Alone;              // Punct
     Delimiter delimiter = Delimiter::Parenthesis;  // Open
@@ -85,12 +145,28 @@ class Template {
     uint32_t trees = 0;  // Open: pieces directly inside that are trees
     uint32_t holes = 0;  // Open: holes directly inside
     uint32_t close = 0;  // Open: index of its Close
-    uint32_t index = 0;  // Hole: which hole of the template it is
+    uint32_t index = 0;  // Hole, TextHole: which hole of the template it is
+    // TextHole: whether a space goes before and after the value, one bit
+    // per kind of the value's edge there (`Edge`).
+    uint8_t space_before = 0;
+    uint8_t space_after = 0;
     // The first piece of a prepared stretch: the index after its last
-    // piece (0 for any other piece) and its text in `prepared_`.
+    // piece (0 for any other piece) and its text in `prepared_`; with
+    // text holes, its parts in `parts_` instead.
     uint32_t run_end = 0;
     uint32_t run_begin = 0;
     uint32_t run_size = 0;
+    uint32_t parts_begin = 0;
+    uint32_t parts_end = 0;
+  };
+
+  // A piece of a prepared stretch with text holes: its text in
+  // `prepared_`, then the text hole at piece `hole` (none for the last).
+  struct Part {
+    static constexpr uint32_t kNoHole = ~uint32_t{0};
+    uint32_t text_begin = 0;
+    uint32_t text_size = 0;
+    uint32_t hole = kNoHole;
   };
 
  private:
@@ -116,14 +192,23 @@ class Template {
   // count of trees, a stretch counting as one.
   void prepare_runs(size_t begin, size_t end, uint32_t& trees);
   void prepare_run(size_t begin, size_t end, uint32_t elements, uint32_t& trees);
+  // A stretch with text holes: its parts and the spaces at each hole.
+  Status prepare_text_run(size_t begin, size_t end, const TokenStream& built);
 
   std::string_view text_of(const Piece& piece) const {
     return spellings_.substr(piece.text_begin, piece.text_size);
   }
   size_t trees_in(size_t begin, size_t end, uint32_t trees, uint32_t holes,
                   const Binding* const* bound) const;
+  // Preparing (`bound` null), a text hole is built as a stand-in of the
+  // kind `placeholder`.
   void build(size_t& i, size_t end, const Binding* const* bound,
-             TokenStream& out) const;
+             TokenStream& out, Edge placeholder = Edge::Word) const;
+  // Writes the text of the prepared stretch that starts at `first`.
+  void write_run(const Piece& first, const Binding* const* bound,
+                 std::string& out) const;
+  // The binding of each hole into `bound` (room for every hole).
+  Status bind(std::initializer_list<Binding> bindings, const Binding** bound) const;
 
   // Where the pieces are spelled: the template's text when it is plain,
   // otherwise the spellings the lexer gave, one after another in `owned_`.
@@ -134,6 +219,7 @@ class Template {
   uint32_t top_trees_ = 0;  // trees at the top level, holes not counted
   uint32_t top_holes_ = 0;
   std::vector<uint32_t> holes_;  // the index of each hole's piece
+  std::vector<Part> parts_;
   std::optional<Error> fault_;
 };
 

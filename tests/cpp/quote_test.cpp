@@ -6,6 +6,7 @@
 #include "platform/error.h"
 #include "platform/lexer.h"
 #include "platform/quote.h"
+#include "platform/wire.h"
 #include "test_support.h"
 
 namespace {
@@ -145,6 +146,140 @@ TEST(QuoteTest, PreparedStretchesBecomeTextTrees) {
   EXPECT_FALSE(platform::has_text(*once));
   EXPECT_EQ(platform::to_string(*once), platform::to_string(*out = *platform::quote(
                                             getter, {{"name", user_tokens("f", 1)}})));
+}
+
+// A text hole takes call-site text into the text of its stretch, with the
+// space the encoder puts between the value's edge and the piece next to it
+// exactly where that edge needs one: the same template spaces a word, a
+// number and a group differently.
+TEST(QuoteTest, TextHolesSpaceEachEdgeAsTheEncoder) {
+  const platform::Template sign("(`v` +b)");
+  const platform::Template dot("x=`v`.f()");
+  const platform::Template cast("(`v` as u8)");
+  const platform::Template hash("#`v`");
+  const platform::Template shift("((self.0>>`start`)&`one`)");
+  const platform::Snippet call{.text = "f()", .first = platform::Edge::Word,
+                               .last = platform::Edge::Group};
+  const platform::Snippet paren{.text = "(a)", .first = platform::Edge::Group,
+                                .last = platform::Edge::Group};
+  struct Case {
+    const platform::Template* tmpl;
+    platform::Binding value;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {&sign, {"v", platform::Word{"a"}}, "(a+b)"},
+      {&sign, {"v", platform::Usize{0}}, "(0usize +b)"},
+      {&sign, {"v", call}, "(f()+b)"},
+      {&dot, {"v", platform::Word{"self"}}, "x=self.f()"},
+      {&dot, {"v", platform::Number{"1u8"}}, "x=1u8 .f()"},
+      {&dot, {"v", paren}, "x=(a).f()"},
+      {&cast, {"v", platform::Word{"x"}}, "(x as u8)"},
+      {&cast, {"v", platform::Number{"0x1F"}}, "(0x1F as u8)"},
+      {&cast, {"v", call}, "(f()as u8)"},
+      {&hash, {"v", platform::Word{"x"}}, "#x"},
+      {&hash, {"v", platform::Number{"1"}}, "# 1"},
+      {&hash, {"v", paren}, "#(a)"},
+  };
+  for (const Case& c : cases) {
+    TokenStream trees;
+    platform::Status status = c.tmpl->expand_into({c.value}, trees);
+    ASSERT_TRUE(status.ok()) << status.error().message;
+    ASSERT_EQ(trees.size(), 1u) << c.text;
+    ASSERT_TRUE(trees[0].is_text()) << c.text;
+    EXPECT_EQ(trees[0].text, c.text);
+    // Exactly what the encoder prints for the trees the text lexes to.
+    platform::Result<TokenStream> lexed = platform::lex_call_site(trees[0].text);
+    ASSERT_TRUE(lexed.ok()) << lexed.error().message;
+    EXPECT_EQ(platform::wire::call_site_text(*lexed),
+              std::optional<std::string>(std::string(c.text)));
+  }
+
+  // Values of both kinds in one stretch, inside groups.
+  platform::Result<TokenStream> both =
+      platform::quote(shift, {{"start", platform::Usize{18446744073709551615u}},
+                              {"one", platform::Number{"1u16"}}});
+  ASSERT_TRUE(both.ok()) << both.error().message;
+  ASSERT_EQ(both->size(), 1u);
+  EXPECT_EQ((*both)[0].text, "((self.0>>18446744073709551615usize)&1u16)");
+}
+
+// Text holes and tree holes in one template: the text holes are in the
+// text trees, the tree holes' tokens keep their spans between them; a
+// snippet is the text of an all-text template with its edges, ready to be
+// the value of another text hole.
+TEST(QuoteTest, TextHolesBesideTreeHolesAndSnippets) {
+  const platform::Template getter("pub fn $name(&self)->`ty`{(self.0>>`at`)as `ty`}");
+  platform::Result<TokenStream> out = platform::quote(
+      getter, {{"name", user_tokens("field", 4)},
+               {"ty", platform::Word{"u8"}},
+               {"at", platform::Usize{3}}});
+  ASSERT_TRUE(out.ok()) << out.error().message;
+  ASSERT_EQ(out->size(), 3u);
+  EXPECT_EQ((*out)[0].text, "pub fn");
+  EXPECT_EQ((*out)[1].span.id, 4u);
+  EXPECT_EQ((*out)[2].text, "(&self)->u8{(self.0>>3usize)as u8}");
+
+  const platform::Template position("`start` +index*`stride`");
+  platform::Result<platform::Snippet> at =
+      position.text({{"start", platform::Usize{2}}, {"stride", platform::Usize{4}}});
+  ASSERT_TRUE(at.ok()) << at.error().message;
+  EXPECT_EQ(at->text, "2usize +index*4usize");
+  EXPECT_EQ(at->first, platform::Edge::Number);
+  EXPECT_EQ(at->last, platform::Edge::Number);
+  const platform::Template grouped("(`x`)");
+  platform::Result<platform::Snippet> in_group = grouped.text({{"x", *at}});
+  ASSERT_TRUE(in_group.ok()) << in_group.error().message;
+  EXPECT_EQ(in_group->text, "(2usize +index*4usize)");
+  EXPECT_EQ(in_group->first, platform::Edge::Group);
+  EXPECT_EQ(in_group->last, platform::Edge::Group);
+
+  // A template read for one call prepares its text holes' stretches too.
+  platform::Result<TokenStream> once =
+      platform::quote("[`t`; $n]", {{"t", platform::Word{"u8"}}, {"n", user_tokens("3", 1)}});
+  ASSERT_TRUE(once.ok()) << once.error().message;
+  EXPECT_TRUE(tokens_equal(platform::materialize(*once), "[u8; 3]"));
+}
+
+// Each misuse of a text hole is a fault of the library, which aborts.
+TEST(QuoteTest, TextHoleMisusesAbort) {
+  const TokenStream tokens = lex_or_die("x");
+  const platform::Template text_hole("(`v`)");
+  const platform::Template tree_hole("($v)");
+  struct Case {
+    const char* what;
+    platform::Status status;
+  };
+  TokenStream out;
+  const Case cases[] = {
+      {"unknown name", text_hole.expand_into({{"w", platform::Word{"x"}}}, out)},
+      {"trees for a text hole", text_hole.expand_into({{"v", tokens}}, out)},
+      {"text for a tree hole", tree_hole.expand_into({{"v", platform::Word{"x"}}}, out)},
+      {"number for a tree hole", tree_hole.expand_into({{"v", platform::Usize{1}}}, out)},
+      {"no text", text_hole.expand_into({{"v", platform::Word{""}}}, out)},
+      {"two text holes together",
+       platform::Template("(`a``b`)").expand_into(
+           {{"a", platform::Word{"x"}}, {"b", platform::Word{"y"}}}, out)},
+      {"text hole in a lexed template",
+       platform::Template("f(\"s\", `v`)").expand_into({{"v", platform::Word{"x"}}}, out)},
+      {"unclosed text hole",
+       platform::Template("(`v)").expand_into({{"v", platform::Word{"x"}}}, out)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_FALSE(c.status.ok());
+    EXPECT_TRUE(c.status.error().abort);
+  }
+  EXPECT_TRUE(out.empty());
+  platform::Result<platform::Snippet> punct = platform::Template("-`v`").text(
+      {{"v", platform::Word{"x"}}});
+  ASSERT_FALSE(punct.ok());
+  EXPECT_TRUE(punct.error().abort);
+  platform::Result<platform::Snippet> trees = tree_hole.text({{"v", tokens}});
+  ASSERT_FALSE(trees.ok());
+  EXPECT_TRUE(trees.error().abort);
+  EXPECT_NE(text_hole.expand_into({{"w", platform::Word{"x"}}}, out).error().message.find("`v`"),
+            std::string::npos);
 }
 
 TEST(QuoteTest, TemplateLiteralsAreReadOnce) {
