@@ -7,7 +7,6 @@
 // declared width (its completeness test and its start value).
 #include "bitfield/codegen.h"
 
-#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,7 +16,6 @@
 
 #include "bit_size.h"
 #include "platform/function_ref.h"
-#include "platform/lexical.h"
 #include "platform/quote.h"
 
 using namespace platform::literals;
@@ -71,286 +69,215 @@ platform::Error whole_storage_offset_error(size_t start) {
 // ---------------------------------------------------------------- code text
 //
 // The expressions of the accessors hold no token of the user's, so they
-// are written straight as source text and go into the output as one text
-// tree each (token_tree.h), which the answer encoder copies as it is:
-// nothing is built tree by tree, copied, encoded and destroyed again.
-// The text is in the compact form the answer carries: a space only where
-// two tokens would lex as others without one. The pieces below hold those
-// spaces themselves (an alone character before another, `& !(`, and a
-// number before a sign, `0usize +index`); `Code::word` adds the one
-// between two words (`as u32`).
+// are templates whose holes are text holes (platform/quote.h): numbers
+// (`Usize`), the storage's words and code text made by other templates
+// (`Snippet`). Each goes into the output inside one text tree, which the
+// answer encoder copies as it is: nothing is built tree by tree, copied,
+// encoded and destroyed again.
 
-// Code text being written: `code << "((" << one << "<<" << Usize{len}`.
-struct Usize {
-  uint64_t value;
-};
+using platform::Number;
+using platform::Snippet;
+using platform::Usize;
+using platform::Word;
 
-struct Code {
-  Code& operator<<(std::string_view piece) {
-    text += piece;
-    return *this;
-  }
-  Code& operator<<(char c) {
-    text += c;
-    return *this;
-  }
-  // `5usize`.
-  Code& operator<<(Usize number) {
-    char digits[24];
-    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, number.value);
-    (void)error;  // 24 characters hold every uint64_t
-    text.append(digits, end);
-    text += "usize";
-    return *this;
-  }
-  // A word, with the space that keeps it apart from a word before it.
-  Code& word(std::string_view piece) {
-    if (!text.empty() && platform::is_ident_continue_char(text.back())) text += ' ';
-    text += piece;
-    return *this;
-  }
-
-  std::string text;
-};
-
-TokenTree text_tree(std::string text) {
-  TokenTree tree;
-  tree.kind = platform::TokenKind::Text;
-  tree.text = std::move(text);
-  return tree;
-}
-
-// The storage type's words: the masks' 1 (`1u16`) and the type (`u16`).
+// The storage type's words: the masks' 1 (`1u16`), the type (`u16`) and
+// slimnum's reader of it (`extract_u16`).
 struct Storage {
   std::string one;
   std::string type;
+  std::string extract;
 };
 
 // ---------------------------------------------------------------- reads
 
 // The position of a field's bit `start`: for an array, moved to element
 // `index`.
-void put_start(Code& code, const FieldDefinition& field, size_t start) {
-  code << Usize{start};
-  if (field.array) code << " +index*" << Usize{field.array->stride};
+Result<Snippet> start_of(const FieldDefinition& field, size_t start) {
+  if (field.array) {
+    return "`start` +index*`stride`"_tmpl.text(
+        {{"start", Usize{start}}, {"stride", Usize{field.array->stride}}});
+  }
+  return "`start`"_tmpl.text({{"start", Usize{start}}});
 }
 
-// One piece per range of the field, joined by `|` in one pair of
-// parentheses. `piece` is given the range, its length and its position in
-// the packed value, where the first range takes the lowest bits.
-using RangePiece = platform::FunctionRef<void(const BitRange& range,
-                                              size_t len, size_t pos)>;
+// One part per range of the field, joined by `|` in one pair of
+// parentheses. `part` is given the range, its length and its position in
+// the packed value, where the first range takes the lowest bits; each
+// part is a group, so nothing goes between it and a `|`.
+using RangePart = platform::FunctionRef<Result<Snippet>(const BitRange& range,
+                                                        size_t len, size_t pos)>;
 
-void or_of_ranges(Code& code, const FieldDefinition& field, RangePiece piece) {
-  code << '(';
+Result<Snippet> or_of_ranges(const FieldDefinition& field, RangePart part) {
+  Snippet out{.text = "(", .first = platform::Edge::Group, .last = platform::Edge::Group};
   size_t pos = 0;
   for (size_t i = 0; i < field.bit_ranges.size(); ++i) {
-    if (i > 0) code << '|';
+    if (i > 0) out.text += '|';
     const BitRange& range = field.bit_ranges[i];
     size_t len = range_length(range);
-    piece(range, len, pos);
+    ASSIGN_OR_RETURN(Snippet text, part(range, len, pos));
+    out.text += text.text;
     pos += len;
   }
-  code << ')';
+  out.text += ')';
+  return out;
 }
 
-// `((one << len) - one)`: the low `len` bits.
-void put_low_bits(Code& code, const Storage& storage, size_t len) {
-  code << "((" << storage.one << "<<" << Usize{len} << ")-" << storage.one << ')';
+// The low `len` bits.
+Result<Snippet> low_bits(const Storage& storage, size_t len) {
+  return "((`one` << `len`) - `one`)"_tmpl.text(
+      {{"one", Number{storage.one}}, {"len", Usize{len}}});
 }
 
 // The field's ranges gathered into one value of the storage type.
-void put_packed(Code& code, const FieldDefinition& field,
-                const Storage& storage) {
-  or_of_ranges(code, field, [&](const BitRange& range, size_t len, size_t pos) {
-    code << "(((self.raw_value>>(";
-    put_start(code, field, range.start);
-    code << "))&";
-    put_low_bits(code, storage, len);
-    code << ")<<" << Usize{pos} << ')';
+Result<Snippet> packed(const FieldDefinition& field, const Storage& storage) {
+  return or_of_ranges(field, [&](const BitRange& range, size_t len,
+                                 size_t pos) -> Result<Snippet> {
+    ASSIGN_OR_RETURN(Snippet start, start_of(field, range.start));
+    ASSIGN_OR_RETURN(Snippet low, low_bits(storage, len));
+    return "(((self.raw_value >> (`start`)) & `low`) << `pos`)"_tmpl.text(
+        {{"start", start}, {"low", low}, {"pos", Usize{pos}}});
   });
 }
 
-// The bits read, written after `code` (an array's index check): for a
-// plain integer, the tokens of its type follow the text after `as`.
-Result<TokenStream> extracted_bits(Code code, const Storage& storage,
-                                   const FieldDefinition& field,
-                                   BaseDataSize base_data_size,
-                                   size_t number_of_bits) {
+// How the getter's body reads the bits: a bool, a plain integer (the
+// bits go `as` its type) or slimnum's odd type of the field's width.
+enum class Read : uint8_t { Bool, PlainInt, Odd };
+
+Read read_of(const FieldDefinition& field) {
+  if (field.type_bits == 0) return Read::Bool;
+  return field.is_plain_int ? Read::PlainInt : Read::Odd;
+}
+
+// The bits read: for a plain integer, the value that goes `as` its type.
+Result<Snippet> extracted_bits(const Storage& storage, const FieldDefinition& field,
+                               BaseDataSize base_data_size, size_t number_of_bits) {
   if (field.bit_ranges.empty()) return internal_error("field without bits");
   const BitRange& first = field.bit_ranges.front();
-
-  if (field.type_bits == 0) {
-    code << "(self.raw_value&(" << storage.one << "<<(";
-    put_start(code, field, first.start);
-    code << ")))!=0";
-    return stream_of(text_tree(std::move(code.text)));
-  }
-
-  if (field.is_plain_int) {
-    if (field.bit_ranges.size() == 1 &&
-        range_length(first) == base_data_size.built_in_size) {
-      if (first.start != 0) return whole_storage_offset_error(first.start);
-      code << "self.raw_value as";
-    } else {
-      put_packed(code, field, storage);
-      code << "as";
+  switch (read_of(field)) {
+    case Read::Bool: {
+      ASSIGN_OR_RETURN(Snippet start, start_of(field, first.start));
+      return "(self.raw_value & (`one` << (`start`))) != 0"_tmpl.text(
+          {{"one", Number{storage.one}}, {"start", start}});
     }
-    TokenStream out;
-    out.reserve(1 + field.raw_type_tokens.size());
-    out.push_back(text_tree(std::move(code.text)));
-    platform::append(out, field.raw_type_tokens);
-    return out;
+    case Read::PlainInt:
+      if (field.bit_ranges.size() == 1 &&
+          range_length(first) == base_data_size.built_in_size) {
+        if (first.start != 0) return whole_storage_offset_error(first.start);
+        return "self.raw_value"_tmpl.text({});
+      }
+      return packed(field, storage);
+    case Read::Odd:
+      break;
   }
-
-  // slimnum's odd type of the field's width, read out of the storage:
   // `slimnum::u3::extract_u16(…)`.
-  code << "slimnum::" << bit_size::unsigned_name(number_of_bits) << "::extract_"
-       << storage.type << '(';
+  const std::string odd = bit_size::unsigned_name(number_of_bits);
   if (field.bit_ranges.size() == 1) {
-    code << "self.raw_value,";
-    put_start(code, field, first.start);
-  } else {
-    put_packed(code, field, storage);
-    code << ",0";
+    ASSIGN_OR_RETURN(Snippet start, start_of(field, first.start));
+    return "slimnum::`odd`::`extract`(self.raw_value, `start`)"_tmpl.text(
+        {{"odd", Word{odd}}, {"extract", Word{storage.extract}}, {"start", start}});
   }
-  code << ')';
-  return stream_of(text_tree(std::move(code.text)));
+  ASSIGN_OR_RETURN(Snippet bits, packed(field, storage));
+  return "slimnum::`odd`::`extract`(`bits`, 0)"_tmpl.text(
+      {{"odd", Word{odd}}, {"extract", Word{storage.extract}}, {"bits", bits}});
 }
 
 // ---------------------------------------------------------------- writes
 
 // The field's bits over the storage (of element 0 for an array).
-void put_mask(Code& code, const Storage& storage, const FieldDefinition& field) {
-  or_of_ranges(code, field, [&](const BitRange& range, size_t len, size_t) {
-    code << '(';
-    put_low_bits(code, storage, len);
-    code << "<<" << Usize{range.start} << ')';
+Result<Snippet> mask(const Storage& storage, const FieldDefinition& field) {
+  return or_of_ranges(field, [&](const BitRange& range, size_t len,
+                                 size_t) -> Result<Snippet> {
+    ASSIGN_OR_RETURN(Snippet low, low_bits(storage, len));
+    return "(`low` << `start`)"_tmpl.text({{"low", low}, {"start", Usize{range.start}}});
   });
 }
 
 // The bits of `temp` moved to the storage positions of the field's ranges.
-void put_new_bits(Code& code, const Storage& storage,
-                  const FieldDefinition& field) {
-  or_of_ranges(code, field, [&](const BitRange& range, size_t len, size_t pos) {
-    code << "(((temp>>" << Usize{pos} << ")&";
-    put_low_bits(code, storage, len);
-    code << ")<<" << Usize{range.start} << ')';
+Result<Snippet> new_bits(const Storage& storage, const FieldDefinition& field) {
+  return or_of_ranges(field, [&](const BitRange& range, size_t len,
+                                 size_t pos) -> Result<Snippet> {
+    ASSIGN_OR_RETURN(Snippet low, low_bits(storage, len));
+    return "(((temp >> `pos`) & `low`) << `start`)"_tmpl.text(
+        {{"pos", Usize{pos}}, {"low", low}, {"start", Usize{range.start}}});
   });
 }
 
-// `value as base`.
-void put_cast(Code& code, std::string_view value, const Storage& storage) {
-  code << value;
-  code.word("as").word(storage.type);
-}
-
-// Where the one range of a field is written: at a constant position, or
-// at `effective_index` (an array's element).
-struct Shift {
-  size_t start = 0;
-  bool effective_index = false;
-};
-
-void put_shift(Code& code, Shift shift) {
-  if (shift.effective_index) {
-    code << "effective_index";
-  } else {
-    code << Usize{shift.start};
-  }
-}
-
 // The one range of a field written at `shift`, the position of its lowest
-// bit: a bool sets or clears its bit, any other value replaces the range.
-void put_single_range_update(Code& code, bool is_bool, Shift shift,
-                             const Storage& storage, size_t len,
-                             std::string_view value) {
+// bit (a number, or an array's `effective_index`): a bool sets or clears
+// its bit, any other value replaces the range.
+Result<Snippet> single_range_update(bool is_bool, platform::Binding shift,
+                                    const Storage& storage, size_t len,
+                                    const Snippet& value) {
   if (is_bool) {
-    code << "if";
-    code.word(value) << "{self.raw_value|(" << storage.one << "<<";
-    put_shift(code, shift);
-    code << ")}else{self.raw_value& !(" << storage.one << "<<";
-    put_shift(code, shift);
-    code << ")}";
-    return;
+    return "if `value` { self.raw_value | (`one` << `shift`) } "
+           "else { self.raw_value & !(`one` << `shift`) }"_tmpl.text(
+               {{"value", value}, {"one", Number{storage.one}}, shift});
   }
-  code << "(self.raw_value& !(";
-  put_low_bits(code, storage, len);
-  code << "<<";
-  put_shift(code, shift);
-  code << "))|((";
-  put_cast(code, value, storage);
-  code << ")<<";
-  put_shift(code, shift);
-  code << ')';
+  ASSIGN_OR_RETURN(Snippet low, low_bits(storage, len));
+  return "(self.raw_value & !(`low` << `shift`)) | ((`value` as `ty`) << `shift`)"_tmpl.text(
+      {{"low", low}, shift, {"value", value}, {"ty", Word{storage.type}}});
 }
 
 // The storage with the field replaced by `value`.
-Status put_new_raw_value(Code& code, const Storage& storage,
-                         std::string_view value, const FieldDefinition& field,
-                         BaseDataSize base_data_size) {
+Result<Snippet> new_raw_value(const Storage& storage, const Snippet& value,
+                              const FieldDefinition& field,
+                              BaseDataSize base_data_size) {
   if (field.bit_ranges.empty()) return internal_error("field without bits");
   const BitRange& first = field.bit_ranges.front();
   bool is_bool = field.int_width && *field.int_width == 0;
   bool single_range = is_bool || field.bit_ranges.size() == 1;
   const size_t len = range_length(first);
+  const Word ty{storage.type};
 
   if (field.array) {
-    const Usize stride{field.array->stride};
     if (single_range) {
       // Element `index` begins at `effective_index`.
-      code << "{let effective_index=";
-      put_start(code, field, first.start);
-      code << ';';
-      put_single_range_update(code, is_bool, Shift{.effective_index = true},
-                              storage, len, value);
-      code << '}';
-      return platform::ok_status();
+      ASSIGN_OR_RETURN(Snippet start, start_of(field, first.start));
+      ASSIGN_OR_RETURN(Snippet update,
+                       single_range_update(is_bool, {"shift", Word{"effective_index"}},
+                                           storage, len, value));
+      return "{ let effective_index = `start`; `update` }"_tmpl.text(
+          {{"start", start}, {"update", update}});
     }
-    code << "{let temp=";
-    put_cast(code, value, storage);
-    code << ";const MASK:" << storage.type << '=';
-    put_mask(code, storage, field);
-    code << ";self.raw_value&(!(MASK<<(index*" << stride << ")))|(";
-    put_new_bits(code, storage, field);
-    code << "<<(index*" << stride << "))}";
-    return platform::ok_status();
+    ASSIGN_OR_RETURN(Snippet field_mask, mask(storage, field));
+    ASSIGN_OR_RETURN(Snippet bits, new_bits(storage, field));
+    return "{ let temp = `value` as `ty`; const MASK: `ty` = `mask`; "
+           "self.raw_value & (!(MASK << (index * `stride`))) | "
+           "(`bits` << (index * `stride`)) }"_tmpl.text(
+               {{"value", value}, {"ty", ty}, {"mask", field_mask},
+                {"stride", Usize{field.array->stride}}, {"bits", bits}});
   }
 
   if (single_range) {
     if (!is_bool && len == base_data_size.built_in_size) {
       if (first.start != 0) return whole_storage_offset_error(first.start);
-      put_cast(code, value, storage);
-      return platform::ok_status();
+      return "`value` as `ty`"_tmpl.text({{"value", value}, {"ty", ty}});
     }
-    put_single_range_update(code, is_bool, Shift{.start = first.start}, storage,
-                            len, value);
-    return platform::ok_status();
+    return single_range_update(is_bool, {"shift", Usize{first.start}}, storage, len,
+                               value);
   }
-  code << "{let temp=";
-  put_cast(code, value, storage);
-  code << ";const CLEAR_MASK:" << storage.type << "= !(";
-  put_mask(code, storage, field);
-  code << ");self.raw_value&CLEAR_MASK|";
-  put_new_bits(code, storage, field);
-  code << '}';
-  return platform::ok_status();
+  ASSIGN_OR_RETURN(Snippet field_mask, mask(storage, field));
+  ASSIGN_OR_RETURN(Snippet bits, new_bits(storage, field));
+  return "{ let temp = `value` as `ty`; const CLEAR_MASK: `ty` = !(`mask`); "
+         "self.raw_value & CLEAR_MASK | `bits` }"_tmpl.text(
+             {{"value", value}, {"ty", ty}, {"mask", field_mask}, {"bits", bits}});
 }
 
 // ---------------------------------------------------------------- accessors
 
 // The setter's argument as the plain integer or bool that gets stored.
-std::string value_expression(const FieldDefinition& field) {
+Result<Snippet> value_expression(const FieldDefinition& field) {
   if (field.enum_type.kind == CustomType::Kind::Absent) {
-    if (!field.is_plain_int) return "field_value.value()";
+    if (!field.is_plain_int) return "field_value.value()"_tmpl.text({});
     if (field.unsigned_field_type) {
       // bit_size's `uN` at the call site.
-      return "field_value as " + platform::to_string(*field.unsigned_field_type);
+      const std::string unsigned_type = platform::to_string(*field.unsigned_field_type);
+      return "field_value as `ty`"_tmpl.text({{"ty", Word{unsigned_type}}});
     }
-    return "field_value";
+    return "field_value"_tmpl.text({});
   }
-  if (field.is_plain_int) return "field_value.raw_value()";
-  return "field_value.raw_value().value()";
+  if (field.is_plain_int) return "field_value.raw_value()"_tmpl.text({});
+  return "field_value.raw_value().value()"_tmpl.text({});
 }
 
 bool has_generic_arguments(const platform::Type& type) {
@@ -373,106 +300,71 @@ Result<TokenStream> associated_prefix(const platform::Type& type) {
   return platform::quote("<$type>"_tmpl, {{"type", type.tokens}});
 }
 
-// `::core::assert!(index < count);`, an array accessor's first statement.
-void put_index_check(Code& code, const FieldDefinition& field) {
-  if (field.array) {
-    code << "::core::assert!(index<" << Usize{field.array->count} << ");";
-  }
-}
-
-// The getter's body, inside its braces: for an array the check of the
-// index, then the extracted bits, for a user type handed to its
-// `new_with_raw_value`.
-Result<TokenStream> getter_body(const Storage& storage,
-                                const FieldDefinition& field,
-                                BaseDataSize base_data_size) {
-  size_t number_of_bits = 0;
-  for (const BitRange& range : field.bit_ranges) number_of_bits += range_length(range);
-  Code check;
-  put_index_check(check, field);
-  if (field.enum_type.kind != CustomType::Kind::Enum) {
-    return extracted_bits(std::move(check), storage, field, base_data_size,
-                          number_of_bits);
-  }
-  if (!field.enum_type.type) return internal_error("user type missing");
-  ASSIGN_OR_RETURN(TokenStream read, extracted_bits(Code{}, storage, field,
-                                                    base_data_size, number_of_bits));
-  ASSIGN_OR_RETURN(TokenStream enum_type,
-                   associated_prefix(*field.enum_type.type));
-  TokenStream body;
-  if (!check.text.empty()) body.push_back(text_tree(std::move(check.text)));
-  RETURN_IF_ERROR(
-      "let extracted_bits = $read; "
-      "$enum_type::new_with_raw_value(extracted_bits)"_tmpl.expand_into(
-          {{"read", std::move(read)}, {"enum_type", std::move(enum_type)}},
-          body));
-  return body;
-}
-
-// The getter: `#[inline] pub const fn name(&self) -> T { … }` (an array's
-// takes `index: usize`), the name being the field's own token.
+// The getter: `#[inline] pub const fn name(&self) -> T { … }`, the name
+// being the field's own token; an array's takes `index: usize` and checks
+// it first. The bits read go into the body as they are, `as` a plain
+// integer's type, or to a user type's `new_with_raw_value`.
 Status append_getter(TokenStream& out, const Docs& docs,
                      const Storage& storage, const FieldDefinition& field,
                      BaseDataSize base_data_size) {
-  ASSIGN_OR_RETURN(TokenStream body, getter_body(storage, field, base_data_size));
-  append_docs(out, docs);
-  out.push_back(text_tree("#[inline]pub const fn"));
-  out.push_back(field.name);
-  out.push_back(text_tree(field.array ? "(&self,index:usize)->" : "(&self)->"));
-  platform::append(out, *field.read_type);
-  if (body.size() == 1 && body.front().is_text()) {
-    // All text: the braces go around it.
-    std::string& text = body.front().text;
-    text.insert(text.begin(), '{');
-    text += '}';
-    out.push_back(std::move(body.front()));
-  } else {
-    out.push_back(platform::make_group(Delimiter::Brace, std::move(body)));
-  }
-  return platform::ok_status();
-}
+  size_t number_of_bits = 0;
+  for (const BitRange& range : field.bit_ranges) number_of_bits += range_length(range);
+  ASSIGN_OR_RETURN(Snippet read,
+                   extracted_bits(storage, field, base_data_size, number_of_bits));
+  const bool array = field.array.has_value();
+  const Usize count{array ? field.array->count : 0};
+  const bool plain_int = read_of(field) == Read::PlainInt;
 
-// The inside of a parameter list up to the last parameter's type, which
-// the caller appends: `&self, field_value:` as text.
-TokenStream parameters_before_type(std::string_view text, size_t type_size) {
-  TokenStream inner;
-  inner.reserve(1 + type_size);
-  inner.push_back(text_tree(std::string(text)));
-  return inner;
+  append_docs(out, docs);
+  const platform::Template& head =
+      array ? "#[inline] pub const fn $name(&self, index: usize) -> $ty"_tmpl
+            : "#[inline] pub const fn $name(&self) -> $ty"_tmpl;
+  RETURN_IF_ERROR(
+      head.expand_into({{"name", stream_of(field.name)}, {"ty", *field.read_type}}, out));
+
+  if (field.enum_type.kind == CustomType::Kind::Enum) {
+    if (!field.enum_type.type) return internal_error("user type missing");
+    ASSIGN_OR_RETURN(TokenStream enum_type, associated_prefix(*field.enum_type.type));
+    TokenStream check;
+    if (array) {
+      RETURN_IF_ERROR("::core::assert!(index < `count`);"_tmpl.expand_into(
+          {{"count", count}}, check));
+    }
+    TokenStream as_raw;
+    if (plain_int) {
+      RETURN_IF_ERROR("as $raw"_tmpl.expand_into({{"raw", field.raw_type_tokens}}, as_raw));
+    }
+    return "{ $check let extracted_bits = `read` $as_raw; "
+           "$enum_type::new_with_raw_value(extracted_bits) }"_tmpl.expand_into(
+               {{"check", std::move(check)},
+                {"read", read},
+                {"as_raw", std::move(as_raw)},
+                {"enum_type", std::move(enum_type)}},
+               out);
+  }
+  if (plain_int) {
+    const platform::Template& body =
+        array ? "{ ::core::assert!(index < `count`); `read` as $raw }"_tmpl
+              : "{ `read` as $raw }"_tmpl;
+    return body.expand_into(
+        {{"count", count}, {"read", read}, {"raw", field.raw_type_tokens}}, out);
+  }
+  const platform::Template& body =
+      array ? "{ ::core::assert!(index < `count`); `read` }"_tmpl : "{ `read` }"_tmpl;
+  return body.expand_into({{"count", count}, {"read", read}}, out);
 }
 
 enum class Setter : uint8_t { With, Set };
 
-// `with_x` or `set_x` after `code`, as `with_name` and `setter_name` make
-// them: for an identifier the prefix and its text (no `r#`), which is
-// again a plain identifier and never a keyword, written without making a
-// tree; any other name the checked way, which may refuse it.
-Status put_setter_name(Code& code, Setter setter, const TokenTree& name) {
-  if (name.is_ident()) {
-    code.word(setter == Setter::With ? "with_" : "set_") << name.text;
-    return platform::ok_status();
-  }
+// `with_x` or `set_x`, as `with_name` and `setter_name` make them: for an
+// identifier the prefix and its text (no `r#`), which is again a plain
+// identifier and never a keyword, written without making a tree; any
+// other name the checked way, which may refuse it.
+Result<std::string> setter_word(Setter setter, const TokenTree& name) {
+  if (name.is_ident()) return (setter == Setter::With ? "with_" : "set_") + name.text;
   ASSIGN_OR_RETURN(TokenTree made, setter == Setter::With ? with_name(name)
                                                           : setter_name(name));
-  code.word(made.text);
-  return platform::ok_status();
-}
-
-// A setter up to its body: docs, `#[inline] pub … fn name` and the
-// parameters, whose text up to the type is `before_type`.
-Status append_setter_head(TokenStream& out, const Docs& docs,
-                          std::string_view fn, Setter setter,
-                          const TokenTree& name, std::string_view before_type,
-                          TokenSlice type) {
-  Code head;
-  head << fn;
-  RETURN_IF_ERROR(put_setter_name(head, setter, name));
-  append_docs(out, docs);
-  out.push_back(text_tree(std::move(head.text)));
-  TokenStream inner = parameters_before_type(before_type, type.size());
-  platform::append(inner, type);
-  out.push_back(platform::make_group(Delimiter::Parenthesis, std::move(inner)));
-  return platform::ok_status();
+  return std::move(made.text);
 }
 
 // `#[inline] pub const fn with_x(&self, field_value: T) -> Self
@@ -480,29 +372,35 @@ Status append_setter_head(TokenStream& out, const Docs& docs,
 // field_value: T) { self.raw_value = …; }`, each given the new raw value
 // (an array's behind the check of its index).
 Status append_setters(TokenStream& out, const Docs& docs,
-                      const FieldDefinition& field,
-                      std::string_view new_raw_value) {
-  TokenSlice ty = *field.write_type;
-  Code check;
-  put_index_check(check, field);
+                      const FieldDefinition& field, const Snippet& raw_value) {
+  ASSIGN_OR_RETURN(std::string with, setter_word(Setter::With, field.name));
+  ASSIGN_OR_RETURN(std::string set, setter_word(Setter::Set, field.name));
+  const bool array = field.array.has_value();
+  const size_t count = array ? field.array->count : 0;
 
-  RETURN_IF_ERROR(append_setter_head(
-      out, docs, "#[inline]pub const fn", Setter::With, field.name,
-      field.array ? "&self,index:usize,field_value:" : "&self,field_value:", ty));
-  Code with_body;
-  with_body << "->Self{" << check.text << "Self{raw_value:" << new_raw_value
-            << "}}";
-  out.push_back(text_tree(std::move(with_body.text)));
-
-  RETURN_IF_ERROR(append_setter_head(
-      out, docs, "#[inline]pub fn", Setter::Set, field.name,
-      field.array ? "&mut self,index:usize,field_value:"
-                  : "&mut self,field_value:",
-      ty));
-  Code set_body;
-  set_body << '{' << check.text << "self.raw_value=" << new_raw_value << ";}";
-  out.push_back(text_tree(std::move(set_body.text)));
-  return platform::ok_status();
+  append_docs(out, docs);
+  const platform::Template& with_setter =
+      array ? "#[inline] pub const fn `with`(&self, index: usize, field_value: $ty) "
+              "-> Self { ::core::assert!(index < `count`); "
+              "Self { raw_value: `raw_value` } }"_tmpl
+            : "#[inline] pub const fn `with`(&self, field_value: $ty) "
+              "-> Self { Self { raw_value: `raw_value` } }"_tmpl;
+  RETURN_IF_ERROR(with_setter.expand_into({{"with", Word{with}},
+                                           {"ty", *field.write_type},
+                                           {"count", Usize{count}},
+                                           {"raw_value", raw_value}},
+                                          out));
+  append_docs(out, docs);
+  const platform::Template& set_setter =
+      array ? "#[inline] pub fn `set`(&mut self, index: usize, field_value: $ty) { "
+              "::core::assert!(index < `count`); self.raw_value = `raw_value`; }"_tmpl
+            : "#[inline] pub fn `set`(&mut self, field_value: $ty) { "
+              "self.raw_value = `raw_value`; }"_tmpl;
+  return set_setter.expand_into({{"set", Word{set}},
+                                 {"ty", *field.write_type},
+                                 {"count", Usize{count}},
+                                 {"raw_value", raw_value}},
+                                out);
 }
 
 Result<TokenStream> field_accessors(const Storage& storage,
@@ -516,11 +414,10 @@ Result<TokenStream> field_accessors(const Storage& storage,
     RETURN_IF_ERROR(append_getter(out, docs, storage, field, base_data_size));
   }
   if (field.write_type) {
-    Code new_raw_value;
-    RETURN_IF_ERROR(put_new_raw_value(new_raw_value, storage,
-                                      value_expression(field), field,
-                                      base_data_size));
-    RETURN_IF_ERROR(append_setters(out, docs, field, new_raw_value.text));
+    ASSIGN_OR_RETURN(Snippet value, value_expression(field));
+    ASSIGN_OR_RETURN(Snippet raw_value,
+                     new_raw_value(storage, value, field, base_data_size));
+    RETURN_IF_ERROR(append_setters(out, docs, field, raw_value));
   }
   return out;
 }
@@ -570,27 +467,27 @@ struct BuilderNames {
 struct BuilderStep {
   u128 mask = 0;
   std::string with;
-  std::string update;
+  Snippet update;
 };
 
 // None when the field writes some bit twice: two of an array's elements,
 // or two ranges of a non-contiguous field, overlap.
 Result<std::optional<BuilderStep>> builder_step(const FieldDefinition& field) {
   BuilderStep step;
-  Code with;
-  RETURN_IF_ERROR(put_setter_name(with, Setter::With, field.name));
-  step.with = std::move(with.text);
+  ASSIGN_OR_RETURN(step.with, setter_word(Setter::With, field.name));
+  const Word with{step.with};
   if (field.array) {
     std::optional<u128> mask =
         copies_mask(field.bit_ranges, field.array->stride, field.array->count);
     if (!mask) return std::optional<BuilderStep>{};
     step.mask = *mask;
-    Code update;
-    update << "self.0 ";
+    // `self.0.with_x(0, value[0]).with_x(1, value[1])…`, each element in turn.
+    ASSIGN_OR_RETURN(step.update, "self.0"_tmpl.text({}));
     for (size_t i = 0; i < field.array->count; ++i) {
-      update << '.' << step.with << '(' << Usize{i} << ",value[" << Usize{i} << "])";
+      ASSIGN_OR_RETURN(step.update, "`update`.`with`(`i`, value[`i`])"_tmpl.text(
+                                        {{"update", step.update}, {"with", with},
+                                         {"i", Usize{i}}}));
     }
-    step.update = std::move(update.text);
   } else {
     if (field.bit_ranges.size() == 1) {
       const BitRange& range = field.bit_ranges.front();
@@ -601,7 +498,7 @@ Result<std::optional<BuilderStep>> builder_step(const FieldDefinition& field) {
       step.mask = *mask;
     }
     // `0.` is one float literal, as the host lexer reads `self.0.with_x`.
-    step.update = "self.0. " + step.with + "(value)";
+    ASSIGN_OR_RETURN(step.update, "self.0. `with`(value)"_tmpl.text({{"with", with}}));
   }
   return std::optional<BuilderStep>{std::move(step)};
 }
@@ -612,33 +509,24 @@ Status append_builder_block(TokenStream& out, std::string_view builder,
                             std::string_view previous, std::string_view next,
                             const FieldDefinition& field,
                             const BuilderStep& step) {
+  RETURN_IF_ERROR("impl `builder`<`previous`>"_tmpl.expand_into(
+      {{"builder", Word{builder}}, {"previous", Number{previous}}}, out));
   TokenStream body;
   body.reserve(tokens_in(field.doc_attrs) + 3);
   append_docs(body, field.doc_attrs);
-  Code fn;
-  fn << "pub const fn";
-  fn.word(step.with);
-  body.push_back(text_tree(std::move(fn.text)));
   // The argument: the field's type, for an array `[T; N]`.
-  TokenStream parameters =
-      parameters_before_type("&self,value:", field.write_type->size());
-  if (field.array) {
-    RETURN_IF_ERROR("[$ty; $count]"_tmpl.expand_into(
-        {{"ty", *field.write_type},
-         {"count", platform::usize_literal(field.array->count)}},
-        parameters));
-  } else {
-    platform::append(parameters, *field.write_type);
-  }
-  body.push_back(platform::make_group(Delimiter::Parenthesis, std::move(parameters)));
-  Code tail;
-  tail << "->" << builder << '<' << next << ">{" << builder << '(' << step.update
-       << ")}";
-  body.push_back(text_tree(std::move(tail.text)));
-
-  Code head;
-  head << "impl " << builder << '<' << previous << '>';
-  out.push_back(text_tree(std::move(head.text)));
+  const platform::Template& with =
+      field.array ? "pub const fn `with`(&self, value: [$ty; `count`]) "
+                    "-> `builder`<`next`> { `builder`(`update`) }"_tmpl
+                  : "pub const fn `with`(&self, value: $ty) "
+                    "-> `builder`<`next`> { `builder`(`update`) }"_tmpl;
+  RETURN_IF_ERROR(with.expand_into({{"with", Word{step.with}},
+                                    {"ty", *field.write_type},
+                                    {"count", Usize{field.array ? field.array->count : 0}},
+                                    {"builder", Word{builder}},
+                                    {"next", Number{next}},
+                                    {"update", step.update}},
+                                   body));
   out.push_back(platform::make_group(Delimiter::Brace, std::move(body)));
   return platform::ok_status();
 }
@@ -669,7 +557,7 @@ Result<TokenStream> builder_start(const BuilderNames& names, bool has_default,
 Result<std::vector<TokenStream>> generate(
     const std::vector<FieldDefinition>& fields, BaseDataSize base_data_size) {
   const std::string type = bit_size::unsigned_name(base_data_size.built_in_size);
-  const Storage storage{.one = "1" + type, .type = type};
+  const Storage storage{.one = "1" + type, .type = type, .extract = "extract_" + type};
 
   std::vector<TokenStream> accessors;
   accessors.reserve(fields.size());

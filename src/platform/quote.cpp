@@ -121,7 +121,8 @@ void Template::add_plain(Piece piece, size_t begin, size_t end) {
 }
 
 // The library's templates are plain text: identifiers, punctuation, groups,
-// whole decimal numbers, holes and text holes, read here in one pass. Anything else
+// whole decimal numbers (or one with nothing after its point), holes and
+// text holes, read here in one pass. Anything else
 // (strings, characters, lifetimes, comments, floats, other radixes, raw
 // identifiers, non-ASCII text, a `$` before anything but a name, unbalanced
 // delimiters) returns false for the lexer to read.
@@ -149,11 +150,15 @@ bool Template::read_plain(std::string_view text) {
       if (c == '0' && (next == 'x' || next == 'o' || next == 'b')) return false;
       size_t end = i;
       while (end < n && (is_digit_char(text[end]) || text[end] == '_')) ++end;
-      if (end < n && (text[end] == '.' || text[end] == 'e' || text[end] == 'E')) {
+      if (end < n && text[end] == '.' && (end + 1 == n || is_space_char(text[end + 1]))) {
+        // A float with nothing after its point: `self.0. with_x`.
+        ++end;
+      } else if (end < n && (text[end] == '.' || text[end] == 'e' || text[end] == 'E')) {
         return false;
+      } else {
+        end = word_end(text, end);  // the suffix, if any
+        if (end == std::string_view::npos) return false;
       }
-      end = word_end(text, end);  // the suffix, if any
-      if (end == std::string_view::npos) return false;
       piece.kind = Piece::Kind::Literal;
       add_plain(piece, i, end);
       i = end;
@@ -639,7 +644,10 @@ std::optional<Edge> edge_of(const Piece& piece, const Binding* const* bound, boo
 
 Result<Snippet> Template::text(std::initializer_list<Binding> bindings) const {
   if (fault_) return *fault_;
-  if (pieces_.empty() || pieces_.front().run_end != pieces_.size()) {
+  // One word or number on its own stays a piece, never prepared.
+  const bool one_token = pieces_.size() == 1 && (pieces_[0].kind == Piece::Kind::Ident ||
+                                                 pieces_[0].kind == Piece::Kind::Literal);
+  if (!one_token && (pieces_.empty() || pieces_.front().run_end != pieces_.size())) {
     return abort_error("quote: a snippet's template is not one text");
   }
   BoundHoles holes(holes_.size());
@@ -649,7 +657,11 @@ Result<Snippet> Template::text(std::initializer_list<Binding> bindings) const {
   const std::optional<Edge> last = edge_of(pieces_.back(), bound, false);
   if (!first || !last) return abort_error("quote: a snippet's template ends in punctuation");
   Snippet snippet{.text = {}, .first = *first, .last = *last};
-  write_run(pieces_.front(), bound, snippet.text);
+  if (one_token) {
+    snippet.text = text_of(pieces_[0]);
+  } else {
+    write_run(pieces_.front(), bound, snippet.text);
+  }
   return snippet;
 }
 

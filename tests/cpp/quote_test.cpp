@@ -398,6 +398,7 @@ TEST(QuoteTest, TemplatesReadAsTheLexerReadsThem) {
       "a::b<C>::d ..= e .. f ... ; x <<= y >>= z != w -= v |= ! - * & && || #[x] #![y] @ ~ ^ % ?",
       "1_000 0 9u8 x1 _y __ [[()]] {[]} a/b a/ /b",
       "a $ ; $$ ; $",  // a `$` before no name stays punctuation
+      "self.0. with_x(value) 1. +2.\n3 4.",  // a float with nothing after its point
       // what takes the lexer
       "\"s\" b\"b\" b'c' 'c' '\\n' r\"raw\" r#\"raw\"# c\"c\" br\"x\" cr#\"y\"#",
       "impl<'a> X<'a> for &'a T {} r#type r#match 'r#a",
