@@ -90,52 +90,50 @@ struct Storage {
 
 // ---------------------------------------------------------------- reads
 
-// The position of a field's bit `start`: for an array, moved to element
-// `index`.
-Result<Snippet> start_of(const FieldDefinition& field, size_t start) {
-  if (field.array) {
-    return "`start` +index*`stride`"_tmpl.text(
-        {{"start", Usize{start}}, {"stride", Usize{field.array->stride}}});
-  }
-  return "`start`"_tmpl.text({{"start", Usize{start}}});
+// Binds `start` to the position of a field's bit `start`: the number, or
+// for an array moved to element `index`, whose text `text` keeps.
+Result<platform::Binding> start_of(const FieldDefinition& field, size_t start,
+                                   Snippet& text) {
+  if (!field.array) return platform::Binding("start", Usize{start});
+  ASSIGN_OR_RETURN(text, "`start` +index*`stride`"_tmpl.text(
+                             {{"start", Usize{start}}, {"stride", Usize{field.array->stride}}}));
+  return platform::Binding("start", text);
 }
 
 // One part per range of the field, joined by `|` in one pair of
-// parentheses. `part` is given the range, its length and its position in
-// the packed value, where the first range takes the lowest bits; each
-// part is a group, so nothing goes between it and a `|`.
-using RangePart = platform::FunctionRef<Result<Snippet>(const BitRange& range,
-                                                        size_t len, size_t pos)>;
+// parentheses. `part` appends the part for the range, its length and its
+// position in the packed value, where the first range takes the lowest
+// bits; each part is a group, so nothing goes between it and a `|`.
+using RangePart = platform::FunctionRef<Status(Snippet& out, const BitRange& range,
+                                               size_t len, size_t pos)>;
 
 Result<Snippet> or_of_ranges(const FieldDefinition& field, RangePart part) {
   Snippet out{.text = "(", .first = platform::Edge::Group, .last = platform::Edge::Group};
+  out.text.reserve(64 * field.bit_ranges.size());
   size_t pos = 0;
   for (size_t i = 0; i < field.bit_ranges.size(); ++i) {
     if (i > 0) out.text += '|';
     const BitRange& range = field.bit_ranges[i];
     size_t len = range_length(range);
-    ASSIGN_OR_RETURN(Snippet text, part(range, len, pos));
-    out.text += text.text;
+    RETURN_IF_ERROR(part(out, range, len, pos));
     pos += len;
   }
   out.text += ')';
+  out.last = platform::Edge::Group;
   return out;
 }
 
-// The low `len` bits.
-Result<Snippet> low_bits(const Storage& storage, size_t len) {
-  return "((`one` << `len`) - `one`)"_tmpl.text(
-      {{"one", Number{storage.one}}, {"len", Usize{len}}});
-}
-
-// The field's ranges gathered into one value of the storage type.
+// The field's ranges gathered into one value of the storage type, each
+// range's bits `((one << len) - one)` moved down to it.
 Result<Snippet> packed(const FieldDefinition& field, const Storage& storage) {
-  return or_of_ranges(field, [&](const BitRange& range, size_t len,
-                                 size_t pos) -> Result<Snippet> {
-    ASSIGN_OR_RETURN(Snippet start, start_of(field, range.start));
-    ASSIGN_OR_RETURN(Snippet low, low_bits(storage, len));
-    return "(((self.raw_value >> (`start`)) & `low`) << `pos`)"_tmpl.text(
-        {{"start", start}, {"low", low}, {"pos", Usize{pos}}});
+  return or_of_ranges(field, [&](Snippet& out, const BitRange& range, size_t len,
+                                 size_t pos) -> Status {
+    Snippet text;
+    ASSIGN_OR_RETURN(platform::Binding start, start_of(field, range.start, text));
+    return "(((self.raw_value >> (`start`)) & ((`one` << `len`) - `one`)) << `pos`)"_tmpl
+        .append_text({start, {"one", Number{storage.one}},
+                      {"len", Usize{len}}, {"pos", Usize{pos}}},
+                     out);
   });
 }
 
@@ -155,9 +153,10 @@ Result<Snippet> extracted_bits(const Storage& storage, const FieldDefinition& fi
   const BitRange& first = field.bit_ranges.front();
   switch (read_of(field)) {
     case Read::Bool: {
-      ASSIGN_OR_RETURN(Snippet start, start_of(field, first.start));
+      Snippet text;
+      ASSIGN_OR_RETURN(platform::Binding start, start_of(field, first.start, text));
       return "(self.raw_value & (`one` << (`start`))) != 0"_tmpl.text(
-          {{"one", Number{storage.one}}, {"start", start}});
+          {{"one", Number{storage.one}}, start});
     }
     case Read::PlainInt:
       if (field.bit_ranges.size() == 1 &&
@@ -172,9 +171,10 @@ Result<Snippet> extracted_bits(const Storage& storage, const FieldDefinition& fi
   // `slimnum::u3::extract_u16(…)`.
   const std::string odd = bit_size::unsigned_name(number_of_bits);
   if (field.bit_ranges.size() == 1) {
-    ASSIGN_OR_RETURN(Snippet start, start_of(field, first.start));
+    Snippet text;
+    ASSIGN_OR_RETURN(platform::Binding start, start_of(field, first.start, text));
     return "slimnum::`odd`::`extract`(self.raw_value, `start`)"_tmpl.text(
-        {{"odd", Word{odd}}, {"extract", Word{storage.extract}}, {"start", start}});
+        {{"odd", Word{odd}}, {"extract", Word{storage.extract}}, start});
   }
   ASSIGN_OR_RETURN(Snippet bits, packed(field, storage));
   return "slimnum::`odd`::`extract`(`bits`, 0)"_tmpl.text(
@@ -185,20 +185,22 @@ Result<Snippet> extracted_bits(const Storage& storage, const FieldDefinition& fi
 
 // The field's bits over the storage (of element 0 for an array).
 Result<Snippet> mask(const Storage& storage, const FieldDefinition& field) {
-  return or_of_ranges(field, [&](const BitRange& range, size_t len,
-                                 size_t) -> Result<Snippet> {
-    ASSIGN_OR_RETURN(Snippet low, low_bits(storage, len));
-    return "(`low` << `start`)"_tmpl.text({{"low", low}, {"start", Usize{range.start}}});
+  return or_of_ranges(field, [&](Snippet& out, const BitRange& range, size_t len,
+                                 size_t) -> Status {
+    return "(((`one` << `len`) - `one`) << `start`)"_tmpl.append_text(
+        {{"one", Number{storage.one}}, {"len", Usize{len}}, {"start", Usize{range.start}}},
+        out);
   });
 }
 
 // The bits of `temp` moved to the storage positions of the field's ranges.
 Result<Snippet> new_bits(const Storage& storage, const FieldDefinition& field) {
-  return or_of_ranges(field, [&](const BitRange& range, size_t len,
-                                 size_t pos) -> Result<Snippet> {
-    ASSIGN_OR_RETURN(Snippet low, low_bits(storage, len));
-    return "(((temp >> `pos`) & `low`) << `start`)"_tmpl.text(
-        {{"pos", Usize{pos}}, {"low", low}, {"start", Usize{range.start}}});
+  return or_of_ranges(field, [&](Snippet& out, const BitRange& range, size_t len,
+                                 size_t pos) -> Status {
+    return "(((temp >> `pos`) & ((`one` << `len`) - `one`)) << `start`)"_tmpl.append_text(
+        {{"pos", Usize{pos}}, {"one", Number{storage.one}}, {"len", Usize{len}},
+         {"start", Usize{range.start}}},
+        out);
   });
 }
 
@@ -213,9 +215,10 @@ Result<Snippet> single_range_update(bool is_bool, platform::Binding shift,
            "else { self.raw_value & !(`one` << `shift`) }"_tmpl.text(
                {{"value", value}, {"one", Number{storage.one}}, shift});
   }
-  ASSIGN_OR_RETURN(Snippet low, low_bits(storage, len));
-  return "(self.raw_value & !(`low` << `shift`)) | ((`value` as `ty`) << `shift`)"_tmpl.text(
-      {{"low", low}, shift, {"value", value}, {"ty", Word{storage.type}}});
+  return "(self.raw_value & !(((`one` << `len`) - `one`) << `shift`)) | "
+         "((`value` as `ty`) << `shift`)"_tmpl.text(
+             {{"one", Number{storage.one}}, {"len", Usize{len}}, shift,
+              {"value", value}, {"ty", Word{storage.type}}});
 }
 
 // The storage with the field replaced by `value`.
@@ -232,12 +235,12 @@ Result<Snippet> new_raw_value(const Storage& storage, const Snippet& value,
   if (field.array) {
     if (single_range) {
       // Element `index` begins at `effective_index`.
-      ASSIGN_OR_RETURN(Snippet start, start_of(field, first.start));
+      Snippet text;
+      ASSIGN_OR_RETURN(platform::Binding start, start_of(field, first.start, text));
       ASSIGN_OR_RETURN(Snippet update,
                        single_range_update(is_bool, {"shift", Word{"effective_index"}},
                                            storage, len, value));
-      return "{ let effective_index = `start`; `update` }"_tmpl.text(
-          {{"start", start}, {"update", update}});
+      return "{ let effective_index = `start`; `update` }"_tmpl.text({start, {"update", update}});
     }
     ASSIGN_OR_RETURN(Snippet field_mask, mask(storage, field));
     ASSIGN_OR_RETURN(Snippet bits, new_bits(storage, field));
@@ -316,42 +319,47 @@ Status append_getter(TokenStream& out, const Docs& docs,
   const bool plain_int = read_of(field) == Read::PlainInt;
 
   append_docs(out, docs);
-  const platform::Template& head =
-      array ? "#[inline] pub const fn $name(&self, index: usize) -> $ty"_tmpl
-            : "#[inline] pub const fn $name(&self) -> $ty"_tmpl;
-  RETURN_IF_ERROR(
-      head.expand_into({{"name", stream_of(field.name)}, {"ty", *field.read_type}}, out));
-
+  const TokenSlice name(&field.name, 1);
   if (field.enum_type.kind == CustomType::Kind::Enum) {
     if (!field.enum_type.type) return internal_error("user type missing");
     ASSIGN_OR_RETURN(TokenStream enum_type, associated_prefix(*field.enum_type.type));
-    TokenStream check;
-    if (array) {
-      RETURN_IF_ERROR("::core::assert!(index < `count`);"_tmpl.expand_into(
-          {{"count", count}}, check));
-    }
     TokenStream as_raw;
     if (plain_int) {
       RETURN_IF_ERROR("as $raw"_tmpl.expand_into({{"raw", field.raw_type_tokens}}, as_raw));
     }
-    return "{ $check let extracted_bits = `read` $as_raw; "
-           "$enum_type::new_with_raw_value(extracted_bits) }"_tmpl.expand_into(
-               {{"check", std::move(check)},
-                {"read", read},
-                {"as_raw", std::move(as_raw)},
-                {"enum_type", std::move(enum_type)}},
-               out);
+    const platform::Template& getter =
+        array ? "#[inline] pub const fn $name(&self, index: usize) -> $ty { "
+                "::core::assert!(index < `count`); let extracted_bits = `read` $as_raw; "
+                "$enum_type::new_with_raw_value(extracted_bits) }"_tmpl
+              : "#[inline] pub const fn $name(&self) -> $ty { "
+                "let extracted_bits = `read` $as_raw; "
+                "$enum_type::new_with_raw_value(extracted_bits) }"_tmpl;
+    return getter.expand_into({{"name", name},
+                               {"ty", *field.read_type},
+                               {"count", count},
+                               {"read", read},
+                               {"as_raw", std::move(as_raw)},
+                               {"enum_type", std::move(enum_type)}},
+                              out);
   }
   if (plain_int) {
-    const platform::Template& body =
-        array ? "{ ::core::assert!(index < `count`); `read` as $raw }"_tmpl
-              : "{ `read` as $raw }"_tmpl;
-    return body.expand_into(
-        {{"count", count}, {"read", read}, {"raw", field.raw_type_tokens}}, out);
+    const platform::Template& getter =
+        array ? "#[inline] pub const fn $name(&self, index: usize) -> $ty { "
+                "::core::assert!(index < `count`); `read` as $raw }"_tmpl
+              : "#[inline] pub const fn $name(&self) -> $ty { `read` as $raw }"_tmpl;
+    return getter.expand_into({{"name", name},
+                               {"ty", *field.read_type},
+                               {"count", count},
+                               {"read", read},
+                               {"raw", field.raw_type_tokens}},
+                              out);
   }
-  const platform::Template& body =
-      array ? "{ ::core::assert!(index < `count`); `read` }"_tmpl : "{ `read` }"_tmpl;
-  return body.expand_into({{"count", count}, {"read", read}}, out);
+  const platform::Template& getter =
+      array ? "#[inline] pub const fn $name(&self, index: usize) -> $ty { "
+              "::core::assert!(index < `count`); `read` }"_tmpl
+            : "#[inline] pub const fn $name(&self) -> $ty { `read` }"_tmpl;
+  return getter.expand_into(
+      {{"name", name}, {"ty", *field.read_type}, {"count", count}, {"read", read}}, out);
 }
 
 enum class Setter : uint8_t { With, Set };
@@ -463,11 +471,12 @@ struct BuilderNames {
 };
 
 // What one writable field adds to the builder: the bits it writes, and the
-// name and body of its `with_` method (as text: they hold no user token).
+// name of its `with_` method; for an array, the body that sets each element
+// (as text: they hold no user token).
 struct BuilderStep {
   u128 mask = 0;
   std::string with;
-  Snippet update;
+  Snippet elements;
 };
 
 // None when the field writes some bit twice: two of an array's elements,
@@ -482,11 +491,11 @@ Result<std::optional<BuilderStep>> builder_step(const FieldDefinition& field) {
     if (!mask) return std::optional<BuilderStep>{};
     step.mask = *mask;
     // `self.0.with_x(0, value[0]).with_x(1, value[1])…`, each element in turn.
-    ASSIGN_OR_RETURN(step.update, "self.0"_tmpl.text({}));
+    ASSIGN_OR_RETURN(step.elements, "self.0"_tmpl.text({}));
     for (size_t i = 0; i < field.array->count; ++i) {
-      ASSIGN_OR_RETURN(step.update, "`update`.`with`(`i`, value[`i`])"_tmpl.text(
-                                        {{"update", step.update}, {"with", with},
-                                         {"i", Usize{i}}}));
+      ASSIGN_OR_RETURN(step.elements, "`update`.`with`(`i`, value[`i`])"_tmpl.text(
+                                          {{"update", step.elements}, {"with", with},
+                                           {"i", Usize{i}}}));
     }
   } else {
     if (field.bit_ranges.size() == 1) {
@@ -497,8 +506,6 @@ Result<std::optional<BuilderStep>> builder_step(const FieldDefinition& field) {
       if (!mask) return std::optional<BuilderStep>{};
       step.mask = *mask;
     }
-    // `0.` is one float literal, as the host lexer reads `self.0.with_x`.
-    ASSIGN_OR_RETURN(step.update, "self.0. `with`(value)"_tmpl.text({{"with", with}}));
   }
   return std::optional<BuilderStep>{std::move(step)};
 }
@@ -514,19 +521,28 @@ Status append_builder_block(TokenStream& out, std::string_view builder,
   TokenStream body;
   body.reserve(tokens_in(field.doc_attrs) + 3);
   append_docs(body, field.doc_attrs);
-  // The argument: the field's type, for an array `[T; N]`.
-  const platform::Template& with =
-      field.array ? "pub const fn `with`(&self, value: [$ty; `count`]) "
-                    "-> `builder`<`next`> { `builder`(`update`) }"_tmpl
-                  : "pub const fn `with`(&self, value: $ty) "
-                    "-> `builder`<`next`> { `builder`(`update`) }"_tmpl;
-  RETURN_IF_ERROR(with.expand_into({{"with", Word{step.with}},
-                                    {"ty", *field.write_type},
-                                    {"count", Usize{field.array ? field.array->count : 0}},
-                                    {"builder", Word{builder}},
-                                    {"next", Number{next}},
-                                    {"update", step.update}},
-                                   body));
+  // The argument: the field's type, for an array `[T; N]` set element by
+  // element. `0.` is one float literal, as the host lexer reads
+  // `self.0.with_x`.
+  if (field.array) {
+    RETURN_IF_ERROR("pub const fn `with`(&self, value: [$ty; `count`]) "
+                    "-> `builder`<`next`> { `builder`(`elements`) }"_tmpl.expand_into(
+                        {{"with", Word{step.with}},
+                         {"ty", *field.write_type},
+                         {"count", Usize{field.array->count}},
+                         {"builder", Word{builder}},
+                         {"next", Number{next}},
+                         {"elements", step.elements}},
+                        body));
+  } else {
+    RETURN_IF_ERROR("pub const fn `with`(&self, value: $ty) "
+                    "-> `builder`<`next`> { `builder`(self.0. `with`(value)) }"_tmpl.expand_into(
+                        {{"with", Word{step.with}},
+                         {"ty", *field.write_type},
+                         {"builder", Word{builder}},
+                         {"next", Number{next}}},
+                        body));
+  }
   out.push_back(platform::make_group(Delimiter::Brace, std::move(body)));
   return platform::ok_status();
 }

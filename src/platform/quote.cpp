@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <charconv>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -19,14 +20,23 @@ using Piece = Template::Piece;
 // The binding named `name`, looked for from `guess` on and then from the
 // start: callers mostly list bindings in the order their holes come, so
 // the one after the binding found last is usually the one.
+// Names are a few characters: compared in place, without a call.
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 const Binding* find_binding(std::initializer_list<Binding> bindings, size_t guess,
                             std::string_view name) {
   const Binding* const all = bindings.begin();
   for (size_t k = guess; k < bindings.size(); ++k) {
-    if (all[k].name == name) return &all[k];
+    if (same_name(all[k].name, name)) return &all[k];
   }
   for (size_t k = 0; k < guess && k < bindings.size(); ++k) {
-    if (all[k].name == name) return &all[k];
+    if (same_name(all[k].name, name)) return &all[k];
   }
   return nullptr;
 }
@@ -34,6 +44,12 @@ const Binding* find_binding(std::initializer_list<Binding> bindings, size_t gues
 Error no_binding(std::string_view name, bool text_hole = false) {
   return abort_error("quote: no binding for placeholder " +
                      (text_hole ? "`" + std::string(name) + "`" : "$" + std::string(name)));
+}
+
+Error misbound(std::string_view name, bool text_hole, bool text_value) {
+  if (!text_hole) return abort_error("quote: placeholder $" + std::string(name) + " bound to text");
+  return abort_error("quote: text hole `" + std::string(name) +
+                     (text_value ? "` bound to no text" : "` bound to tokens"));
 }
 
 // Words of a plain template are ASCII; anything else is read by the lexer.
@@ -292,9 +308,10 @@ void Template::finish() {
   }
   for (uint32_t at : holes_) {
     const std::string_view name = text_of(pieces_[at]);
-    pieces_[at].sole = std::count_if(holes_.begin(), holes_.end(), [&](uint32_t other) {
-                         return text_of(pieces_[other]) == name;
-                       }) == 1;
+    const auto same = [&](uint32_t other) { return text_of(pieces_[other]) == name; };
+    pieces_[at].sole = std::count_if(holes_.begin(), holes_.end(), same) == 1;
+    pieces_[at].named = static_cast<uint32_t>(std::find_if(holes_.begin(), holes_.end(), same) -
+                                              holes_.begin());
   }
 }
 
@@ -410,9 +427,13 @@ Status Template::prepare_text_run(size_t begin, size_t end, const TokenStream& b
     const TokenStream& trees = k == 0 ? built : own;
     std::optional<std::string> text = wire::call_site_text(trees);
     if (!text) return unprintable_text_hole();
-    Result<TokenStream> lexed = lex_call_site(*text);
-    if (!lexed.ok() || wire::encode_stream(*lexed) != wire::encode_stream(trees)) {
-      return unprintable_text_hole();
+    // The text between the stand-ins is checked once: it is the same for
+    // every kind.
+    if (k == 0) {
+      Result<TokenStream> lexed = lex_call_site(*text);
+      if (!lexed.ok() || wire::encode_stream(*lexed) != wire::encode_stream(trees)) {
+        return unprintable_text_hole();
+      }
     }
     const std::string_view printed = *text;
     const std::string_view marker = kStandIns[k];
@@ -457,31 +478,62 @@ Status Template::prepare_text_run(size_t begin, size_t end, const TokenStream& b
 
 // ---------------------------------------------------------------- expansion
 
+namespace {
+
+size_t decimal_digits(uint64_t value) {
+  size_t digits = 1;
+  for (; value >= 10; value /= 10) ++digits;
+  return digits;
+}
+
+// What a text value writes: `5usize` or its text.
+size_t value_size(const Binding& value) {
+  return value.kind == Binding::Kind::Usize ? decimal_digits(value.number) + 5
+                                            : value.text.size();
+}
+
+bool spaced(uint8_t spaces, Edge edge) { return (spaces & edge_bit(edge)) != 0; }
+
+}  // namespace
+
+// The size of the whole text first, then each piece and value copied into
+// its place: one allocation, and no check of room per piece.
 void Template::write_run(const Piece& first, const Binding* const* bound,
                          std::string& out) const {
   if (first.parts_end == 0) {
     out.append(prepared_.data() + first.run_begin, first.run_size);
     return;
   }
-  // The values are mostly a number or a word each.
-  out.reserve(out.size() + first.run_size + 8 * (first.parts_end - first.parts_begin));
-  for (uint32_t j = first.parts_begin; j < first.parts_end; ++j) {
-    const Part& part = parts_[j];
-    out.append(prepared_.data() + part.text_begin, part.text_size);
-    if (part.hole == Part::kNoHole) break;
+  const Part* const parts = parts_.data() + first.parts_begin;
+  const size_t count = first.parts_end - first.parts_begin;
+  size_t size = first.run_size;
+  for (size_t j = 0; j + 1 < count; ++j) {
+    const Piece& hole = pieces_[parts[j].hole];
+    const Binding& value = *bound[hole.index];
+    size += value_size(value) + (spaced(hole.space_before, value.first) ? 1 : 0) +
+            (spaced(hole.space_after, value.last) ? 1 : 0);
+  }
+  const size_t at = out.size();
+  out.resize(at + size);
+  char* to = out.data() + at;
+  for (size_t j = 0;; ++j) {
+    const Part& part = parts[j];
+    std::memcpy(to, prepared_.data() + part.text_begin, part.text_size);
+    to += part.text_size;
+    if (j + 1 == count) break;
     const Piece& hole = pieces_[part.hole];
     const Binding& value = *bound[hole.index];
-    if ((hole.space_before & edge_bit(value.first)) != 0) out += ' ';
+    if (spaced(hole.space_before, value.first)) *to++ = ' ';
     if (value.kind == Binding::Kind::Usize) {
-      char digits[24];
-      const auto [digits_end, error] = std::to_chars(digits, digits + sizeof digits, value.number);
-      (void)error;  // 24 characters hold every uint64_t
-      out.append(digits, digits_end);
-      out += "usize";
+      // Exactly the digits counted above.
+      to = std::to_chars(to, to + 20, value.number).ptr;
+      std::memcpy(to, "usize", 5);
+      to += 5;
     } else {
-      out += value.text;
+      std::memcpy(to, value.text.data(), value.text.size());
+      to += value.text.size();
     }
-    if ((hole.space_after & edge_bit(value.last)) != 0) out += ' ';
+    if (spaced(hole.space_after, value.last)) *to++ = ' ';
   }
 }
 
@@ -565,18 +617,19 @@ Status Template::bind(std::initializer_list<Binding> bindings,
   size_t guess = 0;
   for (size_t h = 0; h < holes_.size(); ++h) {
     const Piece& hole = pieces_[holes_[h]];
+    if (hole.named != h) {
+      // Bound as the first hole of its name was, and checked there.
+      bound[h] = bound[hole.named];
+      continue;
+    }
     const std::string_view name = text_of(hole);
     const bool text_hole = hole.kind == Piece::Kind::TextHole;
     const Binding* binding = find_binding(bindings, guess, name);
     if (binding == nullptr) return no_binding(name, text_hole);
-    if (text_hole && binding->kind == Binding::Kind::Trees) {
-      return abort_error("quote: text hole `" + std::string(name) + "` bound to tokens");
-    }
-    if (!text_hole && binding->kind != Binding::Kind::Trees) {
-      return abort_error("quote: placeholder $" + std::string(name) + " bound to text");
-    }
-    if (binding->kind == Binding::Kind::Text && binding->text.empty()) {
-      return abort_error("quote: text hole `" + std::string(name) + "` bound to no text");
+    const bool text_value = binding->kind != Binding::Kind::Trees;
+    if (text_hole != text_value ||
+        (binding->kind == Binding::Kind::Text && binding->text.empty())) {
+      return misbound(name, text_hole, text_value);
     }
     bound[h] = binding;
     guess = static_cast<size_t>(binding - bindings.begin()) + 1;
@@ -643,6 +696,12 @@ std::optional<Edge> edge_of(const Piece& piece, const Binding* const* bound, boo
 }  // namespace
 
 Result<Snippet> Template::text(std::initializer_list<Binding> bindings) const {
+  Snippet snippet;
+  RETURN_IF_ERROR(append_text(bindings, snippet));
+  return snippet;
+}
+
+Status Template::append_text(std::initializer_list<Binding> bindings, Snippet& out) const {
   if (fault_) return *fault_;
   // One word or number on its own stays a piece, never prepared.
   const bool one_token = pieces_.size() == 1 && (pieces_[0].kind == Piece::Kind::Ident ||
@@ -656,13 +715,14 @@ Result<Snippet> Template::text(std::initializer_list<Binding> bindings) const {
   const std::optional<Edge> first = edge_of(pieces_.front(), bound, true);
   const std::optional<Edge> last = edge_of(pieces_.back(), bound, false);
   if (!first || !last) return abort_error("quote: a snippet's template ends in punctuation");
-  Snippet snippet{.text = {}, .first = *first, .last = *last};
+  if (out.text.empty()) out.first = *first;
+  out.last = *last;
   if (one_token) {
-    snippet.text = text_of(pieces_[0]);
+    out.text += text_of(pieces_[0]);
   } else {
-    write_run(pieces_.front(), bound, snippet.text);
+    write_run(pieces_.front(), bound, out.text);
   }
-  return snippet;
+  return ok_status();
 }
 
 Result<TokenStream> quote(const Template& tmpl,

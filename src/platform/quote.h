@@ -131,6 +131,10 @@ class Template {
   // The text of a template that is one stretch of text (no `$name`, and
   // starting and ending with a word, a number, a group or a text hole).
   Result<Snippet> text(std::initializer_list<Binding> bindings) const;
+  // The same text appended to `out`, whose last edge becomes this text's:
+  // for texts where nothing goes between the two (after a `|` or `(`,
+  // or where `out` is empty).
+  Status append_text(std::initializer_list<Binding> bindings, Snippet& out) const;
 
   // What the text is read into: one piece per token, delimiter or hole.
   struct Piece {
@@ -146,6 +150,7 @@ class Template {
     uint32_t holes = 0;  // Open: holes directly inside
     uint32_t close = 0;  // Open: index of its Close
     uint32_t index = 0;  // Hole, TextHole: which hole of the template it is
+    uint32_t named = 0;  // Hole, TextHole: the first hole with its name
     // TextHole: whether a space goes before and after the value, one bit
     // per kind of the value's edge there (`Edge`).
     uint8_t space_before = 0;
@@ -196,7 +201,7 @@ class Template {
   Status prepare_text_run(size_t begin, size_t end, const TokenStream& built);
 
   std::string_view text_of(const Piece& piece) const {
-    return spellings_.substr(piece.text_begin, piece.text_size);
+    return std::string_view(spellings_.data() + piece.text_begin, piece.text_size);
   }
   size_t trees_in(size_t begin, size_t end, uint32_t trees, uint32_t holes,
                   const Binding* const* bound) const;
