@@ -268,19 +268,35 @@ Result<Snippet> new_raw_value(const Storage& storage, const Snippet& value,
 
 // ---------------------------------------------------------------- accessors
 
-// The setter's argument as the plain integer or bool that gets stored.
-Result<Snippet> value_expression(const FieldDefinition& field) {
+// A fixed text's snippet, made once (`made` is a function-local static).
+Result<const Snippet*> fixed(const Result<Snippet>& made) {
+  if (!made.ok()) return made.error();
+  return &made.value();
+}
+
+// The setter's argument as the plain integer or bool that gets stored: a
+// fixed text, or for an `iN` field the cast to bit_size's `uN`, which
+// `cast` keeps.
+Result<const Snippet*> value_expression(const FieldDefinition& field, Snippet& cast) {
   if (field.enum_type.kind == CustomType::Kind::Absent) {
-    if (!field.is_plain_int) return "field_value.value()"_tmpl.text({});
-    if (field.unsigned_field_type) {
-      // bit_size's `uN` at the call site.
-      const std::string unsigned_type = platform::to_string(*field.unsigned_field_type);
-      return "field_value as `ty`"_tmpl.text({{"ty", Word{unsigned_type}}});
+    if (!field.is_plain_int) {
+      static const Result<Snippet> odd = "field_value.value()"_tmpl.text({});
+      return fixed(odd);
     }
-    return "field_value"_tmpl.text({});
+    if (field.unsigned_field_type) {
+      const std::string unsigned_type = platform::to_string(*field.unsigned_field_type);
+      ASSIGN_OR_RETURN(cast, "field_value as `ty`"_tmpl.text({{"ty", Word{unsigned_type}}}));
+      return &cast;
+    }
+    static const Result<Snippet> plain = "field_value"_tmpl.text({});
+    return fixed(plain);
   }
-  if (field.is_plain_int) return "field_value.raw_value()"_tmpl.text({});
-  return "field_value.raw_value().value()"_tmpl.text({});
+  if (field.is_plain_int) {
+    static const Result<Snippet> enum_of_int = "field_value.raw_value()"_tmpl.text({});
+    return fixed(enum_of_int);
+  }
+  static const Result<Snippet> enum_of_odd = "field_value.raw_value().value()"_tmpl.text({});
+  return fixed(enum_of_odd);
 }
 
 bool has_generic_arguments(const platform::Type& type) {
@@ -422,9 +438,10 @@ Result<TokenStream> field_accessors(const Storage& storage,
     RETURN_IF_ERROR(append_getter(out, docs, storage, field, base_data_size));
   }
   if (field.write_type) {
-    ASSIGN_OR_RETURN(Snippet value, value_expression(field));
+    Snippet cast;
+    ASSIGN_OR_RETURN(const Snippet* value, value_expression(field, cast));
     ASSIGN_OR_RETURN(Snippet raw_value,
-                     new_raw_value(storage, value, field, base_data_size));
+                     new_raw_value(storage, *value, field, base_data_size));
     RETURN_IF_ERROR(append_setters(out, docs, field, raw_value));
   }
   return out;
