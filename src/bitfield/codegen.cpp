@@ -92,12 +92,12 @@ struct Storage {
 
 // Binds `start` to the position of a field's bit `start`: the number, or
 // for an array moved to element `index`, whose text `text` keeps.
-Result<platform::Binding> start_of(const FieldDefinition& field, size_t start,
+Result<Binding> start_of(const FieldDefinition& field, size_t start,
                                    Snippet& text) {
-  if (!field.array) return platform::Binding("start", Usize{start});
-  ASSIGN_OR_RETURN(text, "`start` +index*`stride`"_tmpl.text(
+  if (!field.array) return Binding("start", Usize{start});
+  ASSIGN_OR_RETURN(text, "`start` + index * `stride`"_tmpl.text(
                              {{"start", Usize{start}}, {"stride", Usize{field.array->stride}}}));
-  return platform::Binding("start", text);
+  return Binding("start", text);
 }
 
 // One part per range of the field, joined by `|` in one pair of
@@ -129,7 +129,7 @@ Result<Snippet> packed(const FieldDefinition& field, const Storage& storage) {
   return or_of_ranges(field, [&](Snippet& out, const BitRange& range, size_t len,
                                  size_t pos) -> Status {
     Snippet text;
-    ASSIGN_OR_RETURN(platform::Binding start, start_of(field, range.start, text));
+    ASSIGN_OR_RETURN(Binding start, start_of(field, range.start, text));
     return "(((self.raw_value >> (`start`)) & ((`one` << `len`) - `one`)) << `pos`)"_tmpl
         .append_text({start, {"one", Number{storage.one}},
                       {"len", Usize{len}}, {"pos", Usize{pos}}},
@@ -154,7 +154,7 @@ Result<Snippet> extracted_bits(const Storage& storage, const FieldDefinition& fi
   switch (read_of(field)) {
     case Read::Bool: {
       Snippet text;
-      ASSIGN_OR_RETURN(platform::Binding start, start_of(field, first.start, text));
+      ASSIGN_OR_RETURN(Binding start, start_of(field, first.start, text));
       return "(self.raw_value & (`one` << (`start`))) != 0"_tmpl.text(
           {{"one", Number{storage.one}}, start});
     }
@@ -172,7 +172,7 @@ Result<Snippet> extracted_bits(const Storage& storage, const FieldDefinition& fi
   const std::string odd = bit_size::unsigned_name(number_of_bits);
   if (field.bit_ranges.size() == 1) {
     Snippet text;
-    ASSIGN_OR_RETURN(platform::Binding start, start_of(field, first.start, text));
+    ASSIGN_OR_RETURN(Binding start, start_of(field, first.start, text));
     return "slimnum::`odd`::`extract`(self.raw_value, `start`)"_tmpl.text(
         {{"odd", Word{odd}}, {"extract", Word{storage.extract}}, start});
   }
@@ -207,7 +207,7 @@ Result<Snippet> new_bits(const Storage& storage, const FieldDefinition& field) {
 // The one range of a field written at `shift`, the position of its lowest
 // bit (a number, or an array's `effective_index`): a bool sets or clears
 // its bit, any other value replaces the range.
-Result<Snippet> single_range_update(bool is_bool, platform::Binding shift,
+Result<Snippet> single_range_update(bool is_bool, Binding shift,
                                     const Storage& storage, size_t len,
                                     const Snippet& value) {
   if (is_bool) {
@@ -236,7 +236,7 @@ Result<Snippet> new_raw_value(const Storage& storage, const Snippet& value,
     if (single_range) {
       // Element `index` begins at `effective_index`.
       Snippet text;
-      ASSIGN_OR_RETURN(platform::Binding start, start_of(field, first.start, text));
+      ASSIGN_OR_RETURN(Binding start, start_of(field, first.start, text));
       ASSIGN_OR_RETURN(Snippet update,
                        single_range_update(is_bool, {"shift", Word{"effective_index"}},
                                            storage, len, value));
