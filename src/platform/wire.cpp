@@ -32,13 +32,11 @@ Error malformed(std::string what, size_t at) {
 // everything behind the decoder (the text runs of the answer above all)
 // rely on it, whatever bytes arrive.
 bool valid_ident_text(std::string_view text) {
-  for (size_t k = 0; k < text.size(); ++k) {
-    const unsigned char c = static_cast<unsigned char>(text[k]);
-    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80;
-    const bool digit = c >= '0' && c <= '9';
-    if (!letter && !(digit && k > 0)) return false;
+  if (text.empty() || !is_ident_start_char(text[0])) return false;
+  for (char c : text.substr(1)) {
+    if (!is_ident_continue_char(c)) return false;
   }
-  return !text.empty();
+  return true;
 }
 
 // The commonest literals the compiler hands over, told apart without the
