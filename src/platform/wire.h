@@ -24,9 +24,11 @@
 // at its ends leave one in doubt. The text lexes back to
 // exactly those trees, spacing included, and has a space only where two
 // tokens would lex as others without one; trees that cannot be written so
-// (a joint punctuation before anything but punctuation, `/` joint before
-// `/` or `*`, a lone `'`) stay single records. Groups within a text record
-// count towards the nesting limit like any others.
+// (a negative literal, a joint punctuation before anything but
+// punctuation other than `'`, `/` joint before `/` or `*`, a `'` other
+// than the tick of a lifetime with a plain name) stay single records.
+// Groups within a text record count towards the nesting limit like any
+// others.
 //
 // Why runs and not one text for the whole answer: in the compiler a
 // parse costs about what its tokens cost, however many parses there are,
