@@ -905,8 +905,7 @@ impl<'a> Reader<'a> {
         self.take(1)[0]
     }
     fn u32(&mut self) -> u32 {
-        let bytes = self.take(4);
-        u32::from_le_bytes([bytes[0], bytes[1], bytes[2], bytes[3]])
+        le_u32(self.take(4), 0)
     }
     fn text(&mut self) -> &'a str {
         let len = self.u32() as usize;
