@@ -647,6 +647,15 @@ extern "C" {
 const KIND_BITFIELD: u32 = 0;
 const KIND_BITENUM: u32 = 1;
 
+// The record tags of the byte format, and the kinds of answer.
+const TAG_IDENT: u8 = 0;
+const TAG_PUNCT: u8 = 1;
+const TAG_LITERAL: u8 = 2;
+const TAG_GROUP: u8 = 3;
+const TAG_TEXT: u8 = 4;
+const ANSWER_TOKENS: u8 = 0;
+const ANSWER_ABORT: u8 = 1;
+
 /// Defines a bitfield: `#[bitfield(<base-data-type>, default = 0)]`
 /// `<base-data-type>` is a data type like [`u32`] which is used to represent all the bits of the bitfield.
 /// `default` is an optional default when the bitfield is created
@@ -834,7 +843,7 @@ fn encode(stream: TokenStream, buffer: &mut Vec<u8>, spans: &mut Vec<Span>) {
             TokenTree::Ident(ident) => {
                 let [s0, s1, s2, s3] = new_span_id(spans, ident.span()).to_le_bytes();
                 let raw_at = buffer.len() + 5;
-                buffer.extend_from_slice(&[0, s0, s1, s2, s3, 0, 0, 0, 0, 0]);
+                buffer.extend_from_slice(&[TAG_IDENT, s0, s1, s2, s3, 0, 0, 0, 0, 0]);
                 let start = put_printed(buffer, &ident);
                 // The name goes without its `r#`; the flag says it was there.
                 if buffer[start..].starts_with(b"r#") {
@@ -851,11 +860,19 @@ fn encode(stream: TokenStream, buffer: &mut Vec<u8>, spans: &mut Vec<Span>) {
                     Spacing::Joint => 1,
                     _ => 0,
                 };
-                buffer.extend_from_slice(&[1, s0, s1, s2, s3, punct.as_char() as u8, spacing]);
+                buffer.extend_from_slice(&[
+                    TAG_PUNCT,
+                    s0,
+                    s1,
+                    s2,
+                    s3,
+                    punct.as_char() as u8,
+                    spacing,
+                ]);
             }
             TokenTree::Literal(literal) => {
                 let [s0, s1, s2, s3] = new_span_id(spans, literal.span()).to_le_bytes();
-                buffer.extend_from_slice(&[2, s0, s1, s2, s3, 0, 0, 0, 0]);
+                buffer.extend_from_slice(&[TAG_LITERAL, s0, s1, s2, s3, 0, 0, 0, 0]);
                 put_printed(buffer, &literal);
             }
             TokenTree::Group(group) => {
@@ -867,7 +884,7 @@ fn encode(stream: TokenStream, buffer: &mut Vec<u8>, spans: &mut Vec<Span>) {
                     Delimiter::None => 3,
                 };
                 // The child count is patched when the group's stream ends.
-                buffer.extend_from_slice(&[3, s0, s1, s2, s3, delimiter, 0, 0, 0, 0]);
+                buffer.extend_from_slice(&[TAG_GROUP, s0, s1, s2, s3, delimiter, 0, 0, 0, 0]);
                 stack.push((group.stream().into_iter(), buffer.len() - 4, 0));
             }
         }
@@ -938,12 +955,12 @@ impl<'a> Reader<'a> {
 fn decode_answer(bytes: &[u8], spans: &[Span]) -> TokenStream {
     let mut reader = Reader { bytes, at: 0 };
     match reader.u8() {
-        0 => {
+        ANSWER_TOKENS => {
             let tokens = decode_stream(&mut reader, spans);
             reader.finish();
             tokens
         }
-        1 => {
+        ANSWER_ABORT => {
             let message = reader.text();
             reader.finish();
             panic!("{}", message);
@@ -1050,7 +1067,7 @@ fn decode_stream(reader: &mut Reader, spans: &[Span]) -> TokenStream {
         // each kind is taken at once, then its text, if any: in a debug
         // build of the macro every slice taken costs its bounds checks.
         match reader.peek() {
-            0 => {
+            TAG_IDENT => {
                 let fields = reader.take(10);
                 let span = span_of(le_u32(fields, 1));
                 let name = reader.str(le_u32(fields, 6) as usize);
@@ -1061,7 +1078,7 @@ fn decode_stream(reader: &mut Reader, spans: &[Span]) -> TokenStream {
                 };
                 frame.trees.push(TokenTree::Ident(ident));
             }
-            1 => {
+            TAG_PUNCT => {
                 let fields = reader.take(7);
                 let spacing = if fields[6] == 1 {
                     Spacing::Joint
@@ -1072,20 +1089,20 @@ fn decode_stream(reader: &mut Reader, spans: &[Span]) -> TokenStream {
                 punct.set_span(span_of(le_u32(fields, 1)));
                 frame.trees.push(TokenTree::Punct(punct));
             }
-            2 => {
+            TAG_LITERAL => {
                 let fields = reader.take(9);
                 let span = span_of(le_u32(fields, 1));
                 let text = reader.str(le_u32(fields, 5) as usize);
                 push_literal(&mut frame.trees, text, span);
             }
-            3 => {
+            TAG_GROUP => {
                 let fields = reader.take(10);
                 let span = span_of(le_u32(fields, 1));
                 let delimiter = delimiter_of(fields[5]);
                 let inner = Frame::new(le_u32(fields, 6), delimiter, span);
                 parents.push(std::mem::replace(&mut frame, inner));
             }
-            4 => {
+            TAG_TEXT => {
                 let fields = reader.take(9);
                 let text = reader.str(le_u32(fields, 5) as usize);
                 let parsed: TokenStream = text
