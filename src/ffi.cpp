@@ -58,6 +58,17 @@ int32_t hand_out(const std::vector<uint8_t>& bytes, uint8_t** out,
   return kOk;
 }
 
+// The answer for a fault that escaped `run` or the encoder; when even
+// that cannot be built, no answer.
+int32_t hand_out_internal_error(const char* what, uint8_t** out,
+                                size_t* out_len) noexcept {
+  try {
+    return hand_out(encode(internal_error(what)), out, out_len);
+  } catch (...) {
+    return kOutOfMemory;
+  }
+}
+
 }  // namespace
 
 extern "C" int32_t bitweave_expand(uint32_t macro_kind, const uint8_t* args,
@@ -67,23 +78,14 @@ extern "C" int32_t bitweave_expand(uint32_t macro_kind, const uint8_t* args,
   if (out == nullptr || out_len == nullptr) return kBadArguments;
   *out = nullptr;
   *out_len = 0;
-  std::vector<uint8_t> bytes;
   try {
-    bytes = encode(run(macro_kind, args, args_len, item, item_len));
+    return hand_out(encode(run(macro_kind, args, args_len, item, item_len)),
+                    out, out_len);
   } catch (const std::exception& e) {
-    try {
-      bytes = encode(internal_error(e.what()));
-    } catch (...) {
-      return kOutOfMemory;
-    }
+    return hand_out_internal_error(e.what(), out, out_len);
   } catch (...) {
-    try {
-      bytes = encode(internal_error("unknown exception"));
-    } catch (...) {
-      return kOutOfMemory;
-    }
+    return hand_out_internal_error("unknown exception", out, out_len);
   }
-  return hand_out(bytes, out, out_len);
 }
 
 extern "C" void bitweave_free(uint8_t* data, size_t /*size*/) noexcept {
