@@ -738,8 +738,9 @@ fn expand(kind: u32, args: TokenStream, item: TokenStream) -> TokenStream {
 
     let mut out: *mut u8 = std::ptr::null_mut();
     let mut out_len: usize = 0;
-    // SAFETY: both inputs are live buffers of the given lengths; the core
-    // writes `out`/`out_len` only on success and never keeps the inputs.
+    // SAFETY: both inputs are live buffers of the given lengths, which the
+    // core only reads during the call; `out` and `out_len` are live
+    // locals, set to a buffer only on success (null and 0 otherwise).
     let code = unsafe {
         bitweave_expand(
             kind,
