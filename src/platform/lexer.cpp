@@ -384,13 +384,7 @@ class Lexer {
     const size_t begin = pos_;
     const char c = at(pos_);
     ++pos_;
-    // Joint means another punctuation token follows at once; a quote
-    // starts a lifetime or character and `//`, `/*` a comment, so neither
-    // makes the character joint.
-    const char next = at(pos_);
-    const bool comment_follows =
-        next == '/' && (at(pos_ + 1) == '/' || at(pos_ + 1) == '*');
-    const bool joint = is_punct_char(next) && next != '\'' && !comment_follows;
+    const bool joint = punct_joins(at(pos_), at(pos_ + 1));
     emit(make_punct(c, joint ? Spacing::Joint : Spacing::Alone,
                     new_span(begin, pos_)));
     return ok_status();

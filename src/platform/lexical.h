@@ -63,6 +63,15 @@ inline bool is_ident_continue_char(char c) {
   return (char_class(c) & (kCharWordStart | kCharNonAscii | kCharDigit)) != 0;
 }
 
+// Whether a punctuation character followed at once by `next`, then
+// `after`, is joint: another punctuation token follows, and it is no quote
+// (which starts a lifetime or a character) and no start of a comment
+// (`//`, `/*`).
+inline bool punct_joins(char next, char after) {
+  const bool comment_follows = next == '/' && (after == '/' || after == '*');
+  return is_punct_char(next) && next != '\'' && !comment_follows;
+}
+
 // A keyword of any edition, strict or reserved, and the weak `union`.
 // `operand` marks those that can stand where a value does (`self`, `true`):
 // after the others, `-`, `&` and `*` are prefix operators (`return -1`,

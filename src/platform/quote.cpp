@@ -207,11 +207,9 @@ bool Template::read_plain(std::string_view text) {
       i = end + 1;
     } else if (is_plain_punct(c)) {
       if (c == '/' && (next == '/' || next == '*')) return false;
-      // As the lexer decides: joint when punctuation other than a quote or
-      // the start of a comment follows at once.
+      // As the lexer decides.
       const char after = i + 2 < n ? text[i + 2] : '\0';
-      const bool comment_follows = next == '/' && (after == '/' || after == '*');
-      const bool joint = is_plain_punct(next) && !comment_follows;
+      const bool joint = punct_joins(next, after);
       piece.kind = Piece::Kind::Punct;
       piece.spacing = joint ? Spacing::Joint : Spacing::Alone;
       add_plain(piece, i, i + 1);
