@@ -78,6 +78,12 @@ size_t word_end(std::string_view text, size_t begin) {
   return i;
 }
 
+// Whether `text` lexes to exactly `trees`: only then may it stand for them.
+bool lexes_back(const std::string& text, const TokenStream& trees) {
+  Result<TokenStream> lexed = lex_call_site(text);
+  return lexed.ok() && wire::encode_stream(*lexed) == wire::encode_stream(trees);
+}
+
 // Room for `more` trees at the end of `out`, growing geometrically so that
 // a writer appending many templates does not reallocate every time.
 void reserve_more(TokenStream& out, size_t more) {
@@ -365,10 +371,7 @@ void Template::prepare_run(size_t begin, size_t end, uint32_t elements, uint32_t
     return;
   }
   std::optional<std::string> text = wire::call_site_text(built);
-  if (!text) return;
-  // Kept only if it lexes back to exactly these trees.
-  Result<TokenStream> lexed = lex_call_site(*text);
-  if (!lexed.ok() || wire::encode_stream(*lexed) != wire::encode_stream(built)) return;
+  if (!text || !lexes_back(*text, built)) return;
   Piece& first = pieces_[begin];
   first.run_end = static_cast<uint32_t>(end);
   first.run_begin = static_cast<uint32_t>(prepared_.size());
@@ -382,7 +385,7 @@ namespace {
 // What a text hole is built as while its stretch is prepared, for each
 // kind of edge a value may have, and how that stand-in is printed.
 constexpr std::string_view kStandInWord = "__text_hole";
-constexpr std::string_view kStandIns[] = {"__text_hole", "0__text_hole", "(__text_hole)"};
+constexpr std::string_view kStandIns[] = {kStandInWord, "0__text_hole", "(__text_hole)"};
 constexpr int kEdges = 3;
 
 TokenTree stand_in(Edge edge) {
@@ -427,12 +430,7 @@ Status Template::prepare_text_run(size_t begin, size_t end, const TokenStream& b
     if (!text) return unprintable_text_hole();
     // The text between the stand-ins is checked once: it is the same for
     // every kind.
-    if (k == 0) {
-      Result<TokenStream> lexed = lex_call_site(*text);
-      if (!lexed.ok() || wire::encode_stream(*lexed) != wire::encode_stream(trees)) {
-        return unprintable_text_hole();
-      }
-    }
+    if (k == 0 && !lexes_back(*text, trees)) return unprintable_text_hole();
     const std::string_view printed = *text;
     const std::string_view marker = kStandIns[k];
     size_t at = 0;
