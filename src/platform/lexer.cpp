@@ -48,20 +48,14 @@ constexpr std::array<uint64_t, 256> kKeywordsByFirstChar = [] {
   return entries;
 }();
 
-bool is_digit(unsigned char c) { return is_digit_char(static_cast<char>(c)); }
-bool is_hex_digit(unsigned char c) {
-  return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-bool is_ident_start(unsigned char c) {
-  return is_ident_start_char(static_cast<char>(c));
-}
-bool is_ident_continue(unsigned char c) {
-  return is_ident_continue_char(static_cast<char>(c));
+bool is_hex_digit(char c) {
+  return is_digit_char(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-// Length of the UTF-8 sequence that starts with `lead` (1 for anything
+// Length of the UTF-8 sequence that starts with `c` (1 for anything
 // malformed, so scanning always moves on).
-size_t utf8_length(unsigned char lead) {
+size_t utf8_length(char c) {
+  const auto lead = static_cast<unsigned char>(c);
   if (lead >= 0xf0 && lead < 0xf8) return 4;
   if (lead >= 0xe0) return lead < 0xf0 ? 3 : 1;
   if (lead >= 0xc0) return 2;
@@ -97,9 +91,6 @@ class Lexer {
   };
 
   char at(size_t i) const { return i < text_.size() ? text_[i] : '\0'; }
-  unsigned char uat(size_t i) const {
-    return static_cast<unsigned char>(at(i));
-  }
 
   Error fail(std::string message, size_t byte) const {
     return error_at(call_site,
@@ -121,12 +112,12 @@ class Lexer {
   }
 
   void skip_ident_chars() {
-    while (pos_ < text_.size() && is_ident_continue(uat(pos_))) ++pos_;
+    while (pos_ < text_.size() && is_ident_continue_char(at(pos_))) ++pos_;
   }
 
   // A literal may carry a suffix written right after it (`1u8`, `"a"x`).
   void skip_suffix() {
-    if (is_ident_start(uat(pos_))) skip_ident_chars();
+    if (is_ident_start_char(at(pos_))) skip_ident_chars();
   }
 
   Status step() {
@@ -139,8 +130,8 @@ class Lexer {
     if (c == '/' && at(pos_ + 1) == '*') return block_comment();
     if (c == '(' || c == '[' || c == '{') return open_group(c);
     if (c == ')' || c == ']' || c == '}') return close_group(c);
-    if (is_ident_start(uat(pos_))) return ident_or_prefixed_literal();
-    if (is_digit(uat(pos_))) return number();
+    if (is_ident_start_char(c)) return ident_or_prefixed_literal();
+    if (is_digit_char(c)) return number();
     if (c == '"') return quoted(pos_, pos_ + 1, '"');
     if (c == '\'') return char_or_lifetime();
     if (is_punct_char(c)) return punct();
@@ -305,7 +296,7 @@ class Lexer {
 
   void skip_digits(bool hex) {
     while (pos_ < text_.size() &&
-           ((hex ? is_hex_digit(uat(pos_)) : is_digit(uat(pos_))) ||
+           ((hex ? is_hex_digit(at(pos_)) : is_digit_char(at(pos_))) ||
             at(pos_) == '_')) {
       ++pos_;
     }
@@ -325,15 +316,15 @@ class Lexer {
     // `1.5` and `0.` are floats; `1..2`, `1.foo` and `1.e3` are not.
     const char after_dot = at(pos_ + 1);
     if (at(pos_) == '.' && after_dot != '.' &&
-        !is_ident_start(static_cast<unsigned char>(after_dot))) {
+        !is_ident_start_char(after_dot)) {
       ++pos_;
-      if (is_digit(uat(pos_))) skip_digits(false);
+      if (is_digit_char(at(pos_))) skip_digits(false);
     }
     if (at(pos_) == 'e' || at(pos_) == 'E') {
       size_t i = pos_ + 1;
       if (at(i) == '+' || at(i) == '-') ++i;
       while (at(i) == '_') ++i;
-      if (is_digit(uat(i))) {
+      if (is_digit_char(at(i))) {
         pos_ = i;
         skip_digits(false);
       }
@@ -348,7 +339,7 @@ class Lexer {
     const size_t begin = pos_;
     bool raw = false;
     if (at(pos_) == 'r' && at(pos_ + 1) == '#' &&
-        is_ident_start(uat(pos_ + 2))) {
+        is_ident_start_char(at(pos_ + 2))) {
       raw = true;
       pos_ += 2;
     }
@@ -364,14 +355,14 @@ class Lexer {
   Status char_or_lifetime() {
     const size_t begin = pos_;
     if (at(pos_ + 1) == '\\') return quoted(begin, pos_ + 1, '\'');
-    const size_t len = utf8_length(uat(pos_ + 1));
+    const size_t len = utf8_length(at(pos_ + 1));
     if (pos_ + 1 < text_.size() && at(pos_ + 1 + len) == '\'') {
       pos_ += len + 2;
       skip_suffix();
       emit_literal(begin);
       return ok_status();
     }
-    if (!is_ident_start(uat(pos_ + 1))) {
+    if (!is_ident_start_char(at(pos_ + 1))) {
       return fail("unterminated character literal", begin);
     }
     // A lifetime arrives as a joint `'` and an identifier.
