@@ -17,9 +17,6 @@ namespace {
 
 using Piece = Template::Piece;
 
-// The binding named `name`, looked for from `guess` on and then from the
-// start: callers mostly list bindings in the order their holes come, so
-// the one after the binding found last is usually the one.
 // Names are a few characters: compared in place, without a call.
 bool same_name(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -29,6 +26,9 @@ bool same_name(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The binding named `name`, looked for from `guess` on and then from the
+// start: callers mostly list bindings in the order their holes come, so
+// the one after the binding found last is usually the one.
 const Binding* find_binding(std::initializer_list<Binding> bindings, size_t guess,
                             std::string_view name) {
   const Binding* const all = bindings.begin();
