@@ -414,10 +414,8 @@ bool print_single(const TokenTree& tree, std::string& out) {
 }  // namespace
 
 std::string to_string(const TokenTree& tree) {
+  if (has_text(TokenSlice(&tree, 1))) return to_string(materialize(stream_of(tree)));
   std::string out;
-  if (tree.is_text() || (tree.is_group() && has_text(tree.stream))) {
-    return to_string(materialize(stream_of(tree)));
-  }
   if (print_single(tree, out)) return out;
   if (tree.is_group() && tree.delimiter == Delimiter::None) {
     print_stream(tree.stream, out);
@@ -428,10 +426,10 @@ std::string to_string(const TokenTree& tree) {
 }
 
 std::string to_string(TokenSlice stream) {
-  std::string out;
   if (has_text(stream)) {
     return to_string(materialize(TokenStream(stream.begin(), stream.end())));
   }
+  std::string out;
   if (stream.size() == 1 && print_single(stream.front(), out)) return out;
   print_stream(stream, out);
   return out;
