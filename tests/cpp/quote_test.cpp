@@ -97,8 +97,6 @@ TEST(QuoteTest, PreparedTemplateExpandsEachCall) {
   }
 }
 
-// `"…"_tmpl` reads each distinct text once: every use of the same text is
-// the same template, whichever reader it takes.
 // A prepared template gives one text tree per stretch without holes, its
 // text as the answer encoder prints those trees; one token on its own
 // stays that token, and a template read for one call makes no text.
@@ -282,6 +280,8 @@ TEST(QuoteTest, TextHoleMisusesAbort) {
             std::string::npos);
 }
 
+// `"…"_tmpl` reads each distinct text once: every use of the same text is
+// the same template, whichever reader it takes.
 TEST(QuoteTest, TemplateLiteralsAreReadOnce) {
   using namespace platform::literals;
   const platform::Template* first = nullptr;
