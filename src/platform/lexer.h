@@ -1,10 +1,12 @@
 // Rust source text into token trees.
 //
-// Serves the template builder (generated code is written as text) and the
-// tests (items written as source). Identifiers and raw identifiers,
-// lifetimes (`'a` is a joint `'` and an identifier, as the compiler gives
-// it), every punctuation character with its spacing, numbers with suffixes,
-// all string, char and byte literal forms, line and block comments (nested).
+// Serves the template reader (templates beyond plain text), the text trees
+// that templates make when they are turned back into trees, the wire
+// decoder (text records), the parser's type texts and the tests (items
+// written as source). Identifiers and raw identifiers, lifetimes (`'a` is
+// a joint `'` and an identifier, as the compiler gives it), every
+// punctuation character with its spacing, numbers with suffixes, all
+// string, char and byte literal forms, line and block comments (nested).
 // Doc comments become `#[doc = "…"]` (`//!` and `/*!` the inner form
 // `#![doc = "…"]`), the way the compiler delivers them to a macro.
 #pragma once
