@@ -73,6 +73,14 @@ void append(TokenStream& out, TokenStream&& more) {
   more.clear();
 }
 
+char open_char(Delimiter delimiter) {
+  return delimiter == Delimiter::Brace ? '{' : delimiter == Delimiter::Bracket ? '[' : '(';
+}
+
+char close_char(Delimiter delimiter) {
+  return delimiter == Delimiter::Brace ? '}' : delimiter == Delimiter::Bracket ? ']' : ')';
+}
+
 bool has_text(TokenSlice stream) {
   for (const TokenTree& tree : stream) {
     if (tree.is_text() || (tree.is_group() && has_text(tree.stream))) return true;
@@ -369,18 +377,9 @@ void print_unit(const Unit& unit, std::string& out) {
       out += unit.op;
       return;
     case UnitKind::Group: {
-      const char* open = "(";
-      const char* close = ")";
-      if (unit.tree->delimiter == Delimiter::Brace) {
-        open = "{";
-        close = "}";
-      } else if (unit.tree->delimiter == Delimiter::Bracket) {
-        open = "[";
-        close = "]";
-      }
-      out += open;
+      out += open_char(unit.tree->delimiter);
       print_stream(unit.tree->stream, out);
-      out += close;
+      out += close_char(unit.tree->delimiter);
       return;
     }
   }

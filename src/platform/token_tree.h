@@ -39,6 +39,10 @@ enum class TokenKind : uint8_t { Ident, Punct, Literal, Group, Text };
 enum class Spacing : uint8_t { Alone, Joint };
 // `None` is the invisible delimiter that macro_rules uses for `$x:ty` etc.
 enum class Delimiter : uint8_t { Parenthesis, Brace, Bracket, None };
+// The characters a delimiter is written with; an invisible group has none
+// and is written as a parenthesis where text needs one.
+char open_char(Delimiter delimiter);
+char close_char(Delimiter delimiter);
 
 // Declares the special members of a value type out of line. Syntax nodes
 // nest deeply (a type holds paths holding types); compiled inline, their

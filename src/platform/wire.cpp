@@ -398,13 +398,6 @@ inline Start tree_start(const TokenTree& tree, const CharEdges& edges) {
   return kStartUnknown;
 }
 
-char open_char(Delimiter delimiter) {
-  return delimiter == Delimiter::Brace ? '{' : delimiter == Delimiter::Bracket ? '[' : '(';
-}
-char close_char(Delimiter delimiter) {
-  return delimiter == Delimiter::Brace ? '}' : delimiter == Delimiter::Bracket ? ']' : ')';
-}
-
 // Whether every tree directly inside `group` is at the call site: a group
 // with one of the user's tokens in it fails as text, and is cheaper told
 // so before its contents are printed (the commonest way a group fails).
