@@ -501,27 +501,20 @@ struct BuilderStep {
 Result<std::optional<BuilderStep>> builder_step(const FieldDefinition& field) {
   BuilderStep step;
   ASSIGN_OR_RETURN(step.with, setter_word(Setter::With, field.name));
-  const Word with{step.with};
+  // A field that is not an array is one copy of its ranges.
+  std::optional<u128> mask =
+      field.array ? copies_mask(field.bit_ranges, field.array->stride, field.array->count)
+                  : copies_mask(field.bit_ranges, 0, 1);
+  if (!mask) return std::optional<BuilderStep>{};
+  step.mask = *mask;
   if (field.array) {
-    std::optional<u128> mask =
-        copies_mask(field.bit_ranges, field.array->stride, field.array->count);
-    if (!mask) return std::optional<BuilderStep>{};
-    step.mask = *mask;
     // `self.0.with_x(0, value[0]).with_x(1, value[1])…`, each element in turn.
+    const Word with{step.with};
     ASSIGN_OR_RETURN(step.elements, "self.0"_tmpl.text({}));
     for (size_t i = 0; i < field.array->count; ++i) {
       ASSIGN_OR_RETURN(step.elements, "`update`.`with`(`i`, value[`i`])"_tmpl.text(
                                           {{"update", step.elements}, {"with", with},
                                            {"i", Usize{i}}}));
-    }
-  } else {
-    if (field.bit_ranges.size() == 1) {
-      const BitRange& range = field.bit_ranges.front();
-      step.mask = range_mask(range.start, range_length(range));
-    } else {
-      std::optional<u128> mask = copies_mask(field.bit_ranges, 0, 1);
-      if (!mask) return std::optional<BuilderStep>{};
-      step.mask = *mask;
     }
   }
   return std::optional<BuilderStep>{std::move(step)};
