@@ -181,12 +181,12 @@ struct DefaultItems {
   TokenStream impl;   // `impl Default`
 };
 
+// `base` is the base data type as written.
 Result<DefaultItems> make_default_items(const TokenTree& default_value,
-                                        const TokenTree& base_data_type,
+                                        const TokenStream& base,
                                         const TokenTree& struct_name,
                                         bool regular) {
   TokenStream value{default_value};
-  TokenStream base{base_data_type};
   TokenStream name{struct_name};
   std::string doc_text = "An instance that uses the default value " +
                          platform::to_string(default_value);
@@ -354,7 +354,7 @@ Result<TokenStream> bitfield(const TokenStream& args, const TokenStream& item) {
                    codegen::generate(field_definitions, base_data_size));
   if (default_value.has_value()) {
     ASSIGN_OR_RETURN(pieces.default_items,
-                     make_default_items(*default_value, base_data_type,
+                     make_default_items(*default_value, pieces.base,
                                         *parsed.ident,
                                         base_data_size.is_regular()));
   }
