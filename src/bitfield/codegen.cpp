@@ -2,7 +2,8 @@
 //
 // Every expression here is emitted exactly as the generated code needs it:
 // masks are never folded into constants, parentheses are those written
-// below, and the numbers the generator computes are `usize` literals.
+// below, and the positions, lengths and counts the generator computes are
+// `usize` literals (the builder's masks are unsuffixed hex literals).
 // The accessors only look at the storage width; the builder also at the
 // declared width (its completeness test and its start value).
 #include "bitfield/codegen.h"
@@ -92,8 +93,7 @@ struct Storage {
 
 // Binds `start` to the position of a field's bit `start`: the number, or
 // for an array moved to element `index`, whose text `text` keeps.
-Result<Binding> start_of(const FieldDefinition& field, size_t start,
-                                   Snippet& text) {
+Result<Binding> start_of(const FieldDefinition& field, size_t start, Snippet& text) {
   if (!field.array) return Binding("start", Usize{start});
   ASSIGN_OR_RETURN(text, "`start` + index * `stride`"_tmpl.text(
                              {{"start", Usize{start}}, {"stride", Usize{field.array->stride}}}));
