@@ -249,19 +249,11 @@ Status check_inside_storage(const FieldState& state,
   if (state.element_count.has_value() && *state.element_count > 0) {
     shift = saturating_mul(*state.element_count - 1, *state.stride);
   }
-  bool inside = true;
   size_t highest = 0;
   for (const BitRange& range : state.bit_ranges) {
-    size_t last = saturating_add(last_position(range), shift);
-    highest = std::max(highest, last);
-    bool wraps = range.end == 0 || range.end < range.start;
-    size_t start = saturating_add(range.start, shift);
-    size_t end = saturating_add(range.end, shift);
-    if (wraps || start >= built_in_size || end > built_in_size) {
-      inside = false;
-    }
+    highest = std::max(highest, saturating_add(last_position(range), shift));
   }
-  if (inside) return platform::ok_status();
+  if (highest < built_in_size) return platform::ok_status();
   return messages.at_first_attribute(
       "bitfield!: Field " + messages.name() + " uses bit " +
       std::to_string(highest) + ", but the storage has only " +
