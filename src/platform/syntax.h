@@ -345,8 +345,6 @@ Result<Attribute> parse_attribute(ParseStream& in);
 Result<std::vector<Attribute>> parse_outer_attributes(ParseStream& in);
 Result<Meta> parse_meta(ParseStream& in);
 Result<Visibility> parse_visibility(ParseStream& in);
-// A path in type position (`a::b<C>`, `Fn(A) -> B`).
-Result<Path> parse_path(ParseStream& in);
 // A path without generic arguments: `::`? ident (`::` ident)*.
 Result<Path> parse_mod_style_path(ParseStream& in);
 Result<Type> parse_type(ParseStream& in);

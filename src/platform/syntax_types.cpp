@@ -611,10 +611,6 @@ Result<TokenSlice> syntax_internal::parse_where_tokens(ParseStream& in) {
 
 // ---------------------------------------------------------------- parsers
 
-Result<Path> parse_path(ParseStream& in) {
-  return parse_path_styled(in, PathStyle::Type);
-}
-
 Result<Path> parse_mod_style_path(ParseStream& in) {
   return parse_path_styled(in, PathStyle::Mod);
 }
