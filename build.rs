@@ -243,26 +243,33 @@ fn newest_input(manifest_dir: &Path, headers: &[PathBuf]) -> SystemTime {
 
 // The units whose object is missing, older than one of its inputs or made
 // by another command line, largest first: they set the critical path of a
-// clean build.
+// clean build. A group's inputs include the file that includes its
+// members, which changes when a member is gone, so the object of a group
+// does not keep the code of a deleted file.
 fn stale_jobs(units: Vec<Unit>, same_command: bool, newest_input: SystemTime) -> Vec<Job> {
-    let mut stale: Vec<Unit> = units
+    let mut stale: Vec<(Unit, PathBuf)> = units
         .into_iter()
-        .filter(|unit| {
+        .map(|unit| {
+            let input = unity_source(&unit);
+            (unit, input)
+        })
+        .filter(|(unit, input)| {
             !modified(&unit.object).is_some_and(|obj| {
                 same_command
                     && obj > newest_input
                     && unit
                         .sources
                         .iter()
+                        .chain(std::iter::once(input))
                         .all(|source| modified(source).is_some_and(|src| obj > src))
             })
         })
         .collect();
-    stale.sort_by_key(|unit| std::cmp::Reverse(source_bytes(&unit.sources)));
+    stale.sort_by_key(|(unit, _)| std::cmp::Reverse(source_bytes(&unit.sources)));
     stale
         .into_iter()
-        .map(|unit| Job {
-            input: unity_source(&unit),
+        .map(|(unit, input)| Job {
+            input,
             object: unit.object,
         })
         .collect()
