@@ -33,8 +33,8 @@ constexpr size_t kMaxSize = std::numeric_limits<size_t>::max();
 // The standard text of a parse that had to succeed, followed by the
 // parser's own message.
 platform::Error unwrap_failed(const platform::Error& error) {
-  return platform::abort_error(
-      "called `Result::unwrap()` on an `Err` value: " + error.message);
+  return platform::abort_error(platform::concat(
+      {"called `Result::unwrap()` on an `Err` value: ", error.message}));
 }
 
 size_t saturating_add(size_t a, size_t b) {
@@ -49,10 +49,10 @@ size_t saturating_mul(size_t a, size_t b) {
 // --------------------------------------------------------- argument errors
 
 platform::Error ident_error(const TokenTree& ident) {
-  return platform::error_at(ident.span,
-                            "bitfield!: Invalid ident '" +
-                                platform::to_string(ident) +
-                                "'. Expected r, rw, w or stride");
+  return platform::error_at(
+      ident.span,
+      platform::concat({"bitfield!: Invalid ident '", platform::to_string(ident),
+                        "'. Expected r, rw, w or stride"}));
 }
 
 platform::Error range_error(const TokenTree& token) {
@@ -198,12 +198,13 @@ Status check_token_string(const platform::Attribute& attribute,
   rest = trim(rest);
   if (rest.empty() || rest.front() != '(') {
     return platform::error_spanned(
-        attribute.meta.tokens, "bitfield!: Expected '(' after '" + name + "'");
+        attribute.meta.tokens,
+        platform::concat({"bitfield!: Expected '(' after '", name, "'"}));
   }
   if (rest.back() != ')') {
     return platform::error_spanned(
         attribute.meta.tokens,
-        "bitfield!: Expected ')' to close '" + name + "'");
+        platform::concat({"bitfield!: Expected ')' to close '", name, "'"}));
   }
   return platform::ok_status();
 }
@@ -254,10 +255,10 @@ Status check_inside_storage(const FieldState& state,
     highest = std::max(highest, saturating_add(last_position(range), shift));
   }
   if (highest < built_in_size) return platform::ok_status();
-  return messages.at_first_attribute(
-      "bitfield!: Field " + messages.name() + " uses bit " +
-      std::to_string(highest) + ", but the storage has only " +
-      std::to_string(built_in_size) + " bits");
+  return messages.at_first_attribute(platform::concat(
+      {"bitfield!: Field ", messages.name(), " uses bit ",
+       std::to_string(highest), ", but the storage has only ",
+       std::to_string(built_in_size), " bits"}));
 }
 
 // ------------------------------------------------------ steps of a field
@@ -293,16 +294,16 @@ Result<DeclaredType> read_declared_type(const platform::Field& field) {
     const platform::Expr& length = field.ty.len.at(0);
     declared.element_count = decimal_length(length);
     if (!declared.element_count.has_value()) {
-      return platform::abort_error(platform::to_string(length.tokens) +
-                                   " is not a valid number");
+      return platform::abort_error(platform::concat(
+          {platform::to_string(length.tokens), " is not a valid number"}));
     }
     declared.element = &field.ty.elems.at(0);
   }
   if (declared.element->kind != platform::Type::Kind::Path) {
-    return platform::abort_error(
-        "bitfield!: Field type " + platform::to_string(declared.element->tokens) +
-        " not valid. bool, u8, i8, u16, i16, u32, i32, u64, i64, u128, i128, "
-        "slimnum (e.g. u1, u3, u62). Their arrays are also supported");
+    return platform::abort_error(platform::concat(
+        {"bitfield!: Field type ", platform::to_string(declared.element->tokens),
+         " not valid. bool, u8, i8, u16, i16, u32, i32, u64, i64, u128, i128, "
+         "slimnum (e.g. u1, u3, u62). Their arrays are also supported"}));
   }
   return declared;
 }
@@ -395,11 +396,11 @@ Status read_attributes(const platform::Field& field, FieldState& state,
     } else if (first_segment.is_ident("doc")) {
       doc_attrs.push_back(attribute.tokens);
     } else {
-      return platform::error_at(first_segment.span,
-                                "bitfield!: Unhandled attribute '" +
-                                    platform::to_string(first_segment) +
-                                    "'. Only supported attributes are 'bit' "
-                                    "or 'bits'");
+      return platform::error_at(
+          first_segment.span,
+          platform::concat({"bitfield!: Unhandled attribute '",
+                            platform::to_string(first_segment),
+                            "'. Only supported attributes are 'bit' or 'bits'"}));
     }
   }
   return platform::ok_status();
@@ -447,17 +448,17 @@ Status check_width(const FieldMessages& messages, const platform::Type& ty,
     std::string suggested = bit_ranges.empty()
                                 ? std::string("N")
                                 : std::to_string(bit_ranges.front().start);
-    return messages.at_first_attribute(
-        "bitfield!: Field " + messages.name() +
-        " is a bool, so it should only use a single bit (use syntax 'bit(" +
-        suggested + ")' instead)");
+    return messages.at_first_attribute(platform::concat(
+        {"bitfield!: Field ", messages.name(),
+         " is a bool, so it should only use a single bit (use syntax 'bit(",
+         suggested, ")' instead)"}));
   }
   if (number_of_bits == type_bits) return platform::ok_status();
-  return messages.at_declared_type(
-      "bitfield!: Field " + messages.name() + " has type " +
-      platform::to_string(ty.tokens) +
-      ", which doesn't match the number of bits (" +
-      std::to_string(number_of_bits) + ") that are being used for it");
+  return messages.at_declared_type(platform::concat(
+      {"bitfield!: Field ", messages.name(), " has type ",
+       platform::to_string(ty.tokens),
+       ", which doesn't match the number of bits (",
+       std::to_string(number_of_bits), ") that are being used for it"}));
 }
 
 // Array rules: the stride (given, or the element's bits for a contiguous
@@ -468,18 +469,19 @@ Status check_array(const FieldMessages& messages, FieldState& state,
   if (state.bit_ranges.size() == 1) {
     if (!state.stride.has_value()) state.stride = number_of_bits;
     if (number_of_bits > *state.stride) {
-      return messages.at_first_attribute(
-          "bitfield!: Field " + messages.name() + " is declared as " +
-          std::to_string(number_of_bits) +
-          " bits, which is larger than the stride " +
-          std::to_string(*state.stride));
+      return messages.at_first_attribute(platform::concat(
+          {"bitfield!: Field ", messages.name(), " is declared as ",
+           std::to_string(number_of_bits),
+           " bits, which is larger than the stride ",
+           std::to_string(*state.stride)}));
     }
   } else if (!state.stride.has_value()) {
     return platform::error_spanned(
         messages.field.tokens,
-        "bitfield!: Field " + messages.name() +
-            " is declared as non-contiguous and array, so it needs a stride. "
-            "Specify using \"stride = x\".");
+        platform::concat(
+            {"bitfield!: Field ", messages.name(),
+             " is declared as non-contiguous and array, so it needs a stride. "
+             "Specify using \"stride = x\"."}));
   }
   if (count >= 1) {
     size_t largest_end = 0;
@@ -489,16 +491,16 @@ Status check_array(const FieldMessages& messages, FieldState& state,
     size_t required =
         saturating_add(saturating_mul(count - 1, *state.stride), largest_end);
     if (required > built_in_size) {
-      return messages.at_first_attribute(
-          "bitfield!: Array-field " + messages.name() + " requires " +
-          std::to_string(required) + " bits for the array, but only has (" +
-          std::to_string(built_in_size) + ")");
+      return messages.at_first_attribute(platform::concat(
+          {"bitfield!: Array-field ", messages.name(), " requires ",
+           std::to_string(required), " bits for the array, but only has (",
+           std::to_string(built_in_size), ")"}));
     }
   }
   if (count < 2) {
-    return messages.at_declared_type(
-        "bitfield!: Field " + messages.name() +
-        " is declared as array, but with fewer than 2 elements.");
+    return messages.at_declared_type(platform::concat(
+        {"bitfield!: Field ", messages.name(),
+         " is declared as array, but with fewer than 2 elements."}));
   }
   return platform::ok_status();
 }
