@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <utility>
 #include <vector>
 
 #include "bitfield/field_definition.h"
@@ -34,9 +33,9 @@ struct ArgumentParser {
     Stride, StrideAssign, StrideValue, Read, Write, ReadWrite,
   };
   Kind kind = Kind::Start;
-  // The payloads: `Number`(n) to `RangeOpen`(n) hold the first number of the argument (a
-  // bit, or a range's first bit), `BitRange`(n, m) the inclusive range
-  // n..=m, `StrideValue`(n) the stride. Other states hold none.
+  // The payloads: `Number`(n) to `RangeOpen`(n) hold the first number of the
+  // argument (a bit, or a range's first bit), `BitRange`(n, m) the inclusive
+  // range n..=m, `StrideValue`(n) the stride. Other states hold none.
   size_t n = 0;
   size_t m = 0;
 
