@@ -71,11 +71,10 @@ bool peek_range_end(const ParseStream& in) {
   if (in.peek_op("=>")) return false;
   switch (t->punct_char()) {
     case '-': case '!': case '*': case '&': case '|': case '<': case '#':
+    case '\'':
       return true;
     case ':':
       return peek_path_sep(in);
-    case '\'':
-      return true;
     default:
       return false;
   }
