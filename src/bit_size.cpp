@@ -38,11 +38,11 @@ bool is_plain_width(size_t bits) {
   return std::ranges::find(kPlainWidths, bits) != std::end(kPlainWidths);
 }
 
-std::optional<size_t> storage_width(size_t bits) {
+platform::Optional<size_t> storage_width(size_t bits) {
   for (size_t width : kPlainWidths) {
     if (bits <= width) return width;
   }
-  return std::nullopt;
+  return platform::none;
 }
 
 std::string unsigned_name(size_t bits) { return "u" + std::to_string(bits); }
@@ -71,7 +71,7 @@ Result<TokenTree> Bits::base_type() const {
   // An identifier holds one span, so it takes the path's first; the error
   // underlines the whole path.
   platform::Span span = platform::first_span(path.tokens);
-  std::optional<size_t> storage = storage_width(width);
+  platform::Optional<size_t> storage = storage_width(width);
   if (width == 0 || !storage || *storage > kMaxStorage) {
     return platform::error_spanned(path.tokens, kInvalidStorageSize);
   }
@@ -89,17 +89,17 @@ Result<TokenStream> Bits::qualified_path() const {
   return TokenStream(path.tokens.begin(), path.tokens.end());
 }
 
-Result<std::optional<TokenStream>> Bits::constructor() const {
+Result<platform::Optional<TokenStream>> Bits::constructor() const {
   ASSIGN_OR_RETURN(TokenTree base, base_type());
-  if (!is_slimnum()) return std::optional<TokenStream>{};
+  if (!is_slimnum()) return platform::Optional<TokenStream>{};
   ASSIGN_OR_RETURN(TokenStream type, slimnum_type(base, width));
   ASSIGN_OR_RETURN(TokenStream tokens,
                    platform::quote("$type::new"_tmpl, {{"type", std::move(type)}}));
-  return std::optional<TokenStream>{std::move(tokens)};
+  return platform::Optional<TokenStream>{std::move(tokens)};
 }
 
-std::optional<TokenStream> Bits::reader() const {
-  if (!is_slimnum()) return std::nullopt;
+platform::Optional<TokenStream> Bits::reader() const {
+  if (!is_slimnum()) return platform::none;
   TokenStream tokens;
   tokens.push_back(platform::make_punct('.'));
   tokens.push_back(platform::make_ident("value"));

@@ -12,10 +12,10 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 
 #include "platform/error.h"
+#include "platform/optional.h"
 #include "platform/syntax.h"
 #include "platform/token_tree.h"
 
@@ -29,7 +29,7 @@ inline constexpr size_t kPlainWidths[] = {8, 16, 32, 64, 128};
 // 8, 16, 32, 64 or 128.
 bool is_plain_width(size_t bits);
 // The smallest plain width that holds `bits` (8 for 0); none above 128.
-std::optional<size_t> storage_width(size_t bits);
+platform::Optional<size_t> storage_width(size_t bits);
 // "u" followed by `bits` in decimal: "u16", "u12".
 std::string unsigned_name(size_t bits);
 // The type `uN` of a plain width as one identifier with the call-site
@@ -54,9 +54,9 @@ struct Bits {
   // `slimnum::UInt::<base, Nusize>` or the path as written.
   platform::Result<platform::TokenStream> qualified_path() const;
   // `slimnum::UInt::<base, Nusize>::new`, or absent.
-  platform::Result<std::optional<platform::TokenStream>> constructor() const;
+  platform::Result<platform::Optional<platform::TokenStream>> constructor() const;
   // `.value()`, or absent.
-  std::optional<platform::TokenStream> reader() const;
+  platform::Optional<platform::TokenStream> reader() const;
 };
 
 // No leading `::`, exactly one segment, no generic arguments.

@@ -23,8 +23,8 @@ namespace {
 // A storage type's width: the N of an identifier `uN` written with decimal
 // digits (leading zeros allowed); none for any other identifier, a raw one
 // included, or a width that does not fit.
-std::optional<size_t> width_of_name(const TokenTree& ident) {
-  if (ident.raw || !ident.text.starts_with('u')) return std::nullopt;
+platform::Optional<size_t> width_of_name(const TokenTree& ident) {
+  if (ident.raw || !ident.text.starts_with('u')) return platform::none;
   return platform::parse_decimal(std::string_view(ident.text).substr(1));
 }
 
@@ -171,7 +171,7 @@ Status Config::parse(const platform::Path& path, platform::ParseStream& in) {
     return platform::abort_error("bitenum: argument path without segments");
   }
   const TokenTree& last = *path.segments.back().ident;
-  std::optional<size_t> width = width_of_name(last);
+  platform::Optional<size_t> width = width_of_name(last);
   if (!width) {
     return platform::error_range(path.segments.front().ident->span, last.span,
                                  Error{.kind = ErrorKind::InvalidArgument}.fmt());
@@ -246,7 +246,7 @@ Status check_explicit_exhaustive(const ExplicitConfig& config,
                   .variant = name};
       return error.at(variant.ident->span);
     }
-    std::optional<u128> value = parse_expr(*variant.discriminant);
+    platform::Optional<u128> value = parse_expr(*variant.discriminant);
     if (!value) {
       Error error{.kind = ErrorKind::NonLiteralDiscriminant,
                   .suggested = largest + 1,
@@ -264,8 +264,8 @@ Status check_explicit_exhaustive(const ExplicitConfig& config,
   return error.at(largest_span);
 }
 
-std::optional<u128> parse_expr(const platform::Expr& expr) {
-  if (expr.kind != platform::Expr::Kind::Lit || !expr.lit) return std::nullopt;
+platform::Optional<u128> parse_expr(const platform::Expr& expr) {
+  if (expr.kind != platform::Expr::Kind::Lit || !expr.lit) return platform::none;
   return platform::int_literal_value(*expr.lit);
 }
 
@@ -291,9 +291,9 @@ Result<TokenStream> bitenum(Config config, const platform::Item& item) {
 
   ASSIGN_OR_RETURN(TokenTree base_type, storage.base_type());
   ASSIGN_OR_RETURN(TokenStream qualified_path, storage.qualified_path());
-  ASSIGN_OR_RETURN(std::optional<TokenStream> constructor,
+  ASSIGN_OR_RETURN(platform::Optional<TokenStream> constructor,
                    storage.constructor());
-  std::optional<TokenStream> reader = storage.reader();
+  platform::Optional<TokenStream> reader = storage.reader();
   bool fallible = explicit_config.exhaustive.matches(false);
 
   TokenStream ok;

@@ -8,12 +8,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "bit_size.h"
 #include "platform/error.h"
 #include "platform/int128.h"
+#include "platform/optional.h"
 #include "platform/syntax.h"
 #include "platform/token_tree.h"
 
@@ -41,8 +41,8 @@ struct ExplicitConfig {
 };
 
 struct Config {
-  std::optional<bit_size::Bits> storage;
-  std::optional<Exhaustive> exhaustive;
+  platform::Optional<bit_size::Bits> storage;
+  platform::Optional<Exhaustive> exhaustive;
 
   // One argument of the list: `path` and the stream right after it. A later
   // argument of the same kind replaces the earlier one.
@@ -93,7 +93,7 @@ platform::Status check_explicit_conditional(const ExplicitConfig& config,
 platform::Status check_explicit_exhaustive(const ExplicitConfig& config,
                                            const platform::Item& item);
 // The value of a discriminant that is one integer literal.
-std::optional<platform::u128> parse_expr(const platform::Expr& expr);
+platform::Optional<platform::u128> parse_expr(const platform::Expr& expr);
 
 // The enum with `#[derive(Copy, Clone)]` and its two conversions, or the
 // first error of the checks and of the storage width.

@@ -9,7 +9,6 @@
 #include "bitfield/codegen.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,6 +16,7 @@
 
 #include "bit_size.h"
 #include "platform/function_ref.h"
+#include "platform/optional.h"
 #include "platform/quote.h"
 
 using namespace platform::literals;
@@ -460,13 +460,13 @@ u128 range_mask(size_t start, size_t len) {
 
 // The union of the masks of `count` copies of `ranges`, copy i moved up by
 // i × stride; none when two pieces share a bit.
-std::optional<u128> copies_mask(const std::vector<BitRange>& ranges,
+platform::Optional<u128> copies_mask(const std::vector<BitRange>& ranges,
                                 size_t stride, size_t count) {
   u128 seen = 0;
   for (size_t i = 0; i < count; ++i) {
     for (const BitRange& range : ranges) {
       u128 mask = range_mask(range.start + i * stride, range_length(range));
-      if ((mask & seen) != 0) return std::nullopt;
+      if ((mask & seen) != 0) return platform::none;
       seen |= mask;
     }
   }
@@ -498,14 +498,14 @@ struct BuilderStep {
 
 // None when the field writes some bit twice: two of an array's elements,
 // or two ranges of a non-contiguous field, overlap.
-Result<std::optional<BuilderStep>> builder_step(const FieldDefinition& field) {
+Result<platform::Optional<BuilderStep>> builder_step(const FieldDefinition& field) {
   BuilderStep step;
   ASSIGN_OR_RETURN(step.with, setter_word(Setter::With, field.name));
   // A field that is not an array is one copy of its ranges.
-  std::optional<u128> mask =
+  platform::Optional<u128> mask =
       field.array ? copies_mask(field.bit_ranges, field.array->stride, field.array->count)
                   : copies_mask(field.bit_ranges, 0, 1);
-  if (!mask) return std::optional<BuilderStep>{};
+  if (!mask) return platform::Optional<BuilderStep>{};
   step.mask = *mask;
   if (field.array) {
     // `self.0.with_x(0, value[0]).with_x(1, value[1])…`, each element in turn.
@@ -517,7 +517,7 @@ Result<std::optional<BuilderStep>> builder_step(const FieldDefinition& field) {
                                            {"i", Usize{i}}}));
     }
   }
-  return std::optional<BuilderStep>{std::move(step)};
+  return platform::Optional<BuilderStep>{std::move(step)};
 }
 
 // `impl PartialS<previous> { docs pub const fn with_x(&self, value: arg)
@@ -635,7 +635,7 @@ Result<BuilderParts> make_builder(const TokenTree& struct_name, bool has_default
   const std::string& builder = names.builder.front().text;
   for (const FieldDefinition& field : fields) {
     if (!field.write_type) continue;
-    ASSIGN_OR_RETURN(std::optional<BuilderStep> step, builder_step(field));
+    ASSIGN_OR_RETURN(platform::Optional<BuilderStep> step, builder_step(field));
     if (!step || (step->mask & written) != 0) return no_builder;
     std::string previous_mask = std::move(current_mask);
     written |= step->mask;

@@ -10,10 +10,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/optional.h"
 #include "platform/syntax.h"
 #include "platform/token_tree.h"
 
@@ -51,7 +51,7 @@ struct CustomType {
 
   enum class Kind : uint8_t { Absent, Enum };
   Kind kind = Kind::Absent;
-  std::optional<platform::Type> type;  // present exactly for Enum (a view)
+  platform::Optional<platform::Type> type;  // present exactly for Enum (a view)
 };
 
 struct FieldDefinition {
@@ -59,15 +59,15 @@ struct FieldDefinition {
 
   platform::TokenTree name;
   std::vector<BitRange> bit_ranges;  // of element 0 for an array
-  std::optional<ArrayInfo> array;
-  std::optional<size_t> int_width;   // 0 for bool; absent for a user type
+  platform::Optional<ArrayInfo> array;
+  platform::Optional<size_t> int_width;   // 0 for bool; absent for a user type
   size_t type_bits = 0;
-  std::optional<platform::TokenSlice> unsigned_field_type;  // for `iN`: `uN`
+  platform::Optional<platform::TokenSlice> unsigned_field_type;  // for `iN`: `uN`
   // The getter's type, present for read access; built for `Option<E>`
   // (`Result<E, raw>`), a copy of the declared type otherwise.
-  std::optional<platform::TokenStream> read_type;
+  platform::Optional<platform::TokenStream> read_type;
   // The setters' type, present for write access.
-  std::optional<platform::TokenSlice> write_type;
+  platform::Optional<platform::TokenSlice> write_type;
   platform::TokenSlice raw_type_tokens;
   CustomType enum_type;
   // Each `#[doc …]` attribute as written, `#` to `]`.

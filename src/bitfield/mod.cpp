@@ -22,7 +22,7 @@ using platform::TokenStream;
 using platform::TokenTree;
 
 Result<BaseDataSize> BaseDataSize::make(size_t size) {
-  std::optional<size_t> built_in_size = bit_size::storage_width(size);
+  platform::Optional<size_t> built_in_size = bit_size::storage_width(size);
   if (!built_in_size.has_value()) {
     return platform::abort_error("assertion failed: size <= built_in_size");
   }
@@ -33,15 +33,15 @@ bool is_int_size_regular_type(size_t width) {
   return width == 0 || bit_size::is_plain_width(width);
 }
 
-std::optional<size_t> parse_slimnum_type(std::string_view text) {
-  if (!text.starts_with('u')) return std::nullopt;
+platform::Optional<size_t> parse_slimnum_type(std::string_view text) {
+  if (!text.starts_with('u')) return platform::none;
   std::string_view digits = text.substr(1);
   // Reads like an unsigned `from_str`: one optional '+', then digits only.
   if (digits.starts_with('+')) digits.remove_prefix(1);
-  std::optional<size_t> width = platform::parse_decimal(digits);
+  platform::Optional<size_t> width = platform::parse_decimal(digits);
   if (!width.has_value() || *width < 1 || *width > 127 ||
       is_int_size_regular_type(*width)) {
-    return std::nullopt;
+    return platform::none;
   }
   return width;
 }
@@ -82,7 +82,7 @@ constexpr std::string_view kValidSyntaxExample =
 // The only key that takes a value is `default`; `pending_default` stands
 // for it having been seen and not yet ended by a comma.
 Status handle_next_expected(bool pending_default,
-                            std::optional<TokenTree>& default_value,
+                            platform::Optional<TokenTree>& default_value,
                             const TokenTree& value) {
   if (!pending_default) {
     return platform::abort_error(
@@ -94,9 +94,9 @@ Status handle_next_expected(bool pending_default,
 }
 
 // Reads `args[1..]`; returns the default value, if any.
-Result<std::optional<TokenTree>> read_arguments(const TokenStream& args) {
+Result<platform::Optional<TokenTree>> read_arguments(const TokenStream& args) {
   bool pending_default = false;
-  std::optional<TokenTree> default_value;
+  platform::Optional<TokenTree> default_value;
   for (size_t i = 1; i < args.size(); ++i) {
     const TokenTree& tree = args[i];
     switch (tree.kind) {
@@ -145,26 +145,26 @@ Result<std::optional<TokenTree>> read_arguments(const TokenStream& args) {
 // The name of a tree that prints as one plain word: a non-raw identifier,
 // also inside invisible delimiters (a type passed through `macro_rules!`),
 // which print as nothing.
-std::optional<std::string_view> printed_word(const TokenTree& tree) {
+platform::Optional<std::string_view> printed_word(const TokenTree& tree) {
   const TokenTree* inner = &tree;
   while (inner->is_group() && inner->delimiter == platform::Delimiter::None &&
          inner->stream.size() == 1) {
     inner = &inner->stream.front();
   }
-  if (!inner->is_ident() || inner->raw) return std::nullopt;
+  if (!inner->is_ident() || inner->raw) return platform::none;
   return inner->text;
 }
 
 // The base data type's widths, judged by its printed text: the name of a
 // plain unsigned integer, else an odd width of slimnum.
 Result<BaseDataSize> base_data_size_of(const TokenTree& base_data_type) {
-  if (std::optional<std::string_view> name = printed_word(base_data_type)) {
+  if (platform::Optional<std::string_view> name = printed_word(base_data_type)) {
     for (size_t width : bit_size::kPlainWidths) {
       if (*name == bit_size::unsigned_name(width)) {
         return BaseDataSize::make(width);
       }
     }
-    if (std::optional<size_t> width = parse_slimnum_type(*name)) {
+    if (platform::Optional<size_t> width = parse_slimnum_type(*name)) {
       return BaseDataSize::make(*width);
     }
   }
@@ -334,7 +334,7 @@ Result<TokenStream> bitfield(const TokenStream& args, const TokenStream& item) {
   const TokenTree& base_data_type = args[0];
   // The whole argument list is read before the base data type is judged,
   // so an aborting argument wins over a bad base data type.
-  ASSIGN_OR_RETURN(std::optional<TokenTree> default_value,
+  ASSIGN_OR_RETURN(platform::Optional<TokenTree> default_value,
                    read_arguments(args));
   ASSIGN_OR_RETURN(BaseDataSize base_data_size,
                    base_data_size_of(base_data_type));

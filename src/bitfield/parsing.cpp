@@ -73,12 +73,12 @@ constexpr const char* kBitError =
 // first group of members persists across the field's attributes; the last
 // three describe the attribute being read.
 struct FieldState {
-  std::optional<uint32_t> seen_range_group;
+  platform::Optional<uint32_t> seen_range_group;
   std::vector<BitRange> bit_ranges;
   bool read_access = false;
   bool write_access = false;
-  std::optional<size_t> element_count;
-  std::optional<size_t> stride;
+  platform::Optional<size_t> element_count;
+  platform::Optional<size_t> stride;
 
   TokenSlice range_tokens;
   bool is_bits = false;
@@ -269,27 +269,27 @@ Status check_inside_storage(const FieldState& state,
 // that the rest of the steps examine, and N of `[T; N]`.
 struct DeclaredType {
   const platform::Type* element = nullptr;
-  std::optional<size_t> element_count;
+  platform::Optional<size_t> element_count;
 };
 
 // The array length as a plain decimal number. It is judged by its printed
 // text, which for a literal is the literal as written and for invisible
 // delimiters (a length passed through `macro_rules!`) their contents.
-std::optional<size_t> decimal_length(const platform::Expr& length) {
+platform::Optional<size_t> decimal_length(const platform::Expr& length) {
   const platform::Expr* expr = &length;
   while (expr->kind == platform::Expr::Kind::Group && expr->elems.size() == 1) {
     expr = &expr->elems.front();
   }
   if (expr->kind != platform::Expr::Kind::Lit || expr->lit == nullptr ||
       !expr->lit->is_literal()) {
-    return std::nullopt;
+    return platform::none;
   }
   return platform::parse_decimal(expr->lit->text);
 }
 
 // Array and path check: `[T; N]` with a decimal N, and T a path type.
 Result<DeclaredType> read_declared_type(const platform::Field& field) {
-  DeclaredType declared{.element = &field.ty, .element_count = std::nullopt};
+  DeclaredType declared{.element = &field.ty, .element_count = platform::none};
   if (field.ty.kind == platform::Type::Kind::Array) {
     const platform::Expr& length = field.ty.len.at(0);
     declared.element_count = decimal_length(length);
@@ -311,14 +311,14 @@ Result<DeclaredType> read_declared_type(const platform::Field& field) {
 // The name of a type that is one plain identifier (no `::`, no generic
 // arguments, not raw): exactly the types whose printed text is a bare
 // word, so `types::u8` and `r#u8` have none.
-std::optional<std::string_view> single_name(const platform::Type& type) {
+platform::Optional<std::string_view> single_name(const platform::Type& type) {
   if (type.kind != platform::Type::Kind::Path || type.qself ||
       !bit_size::is_single_ident(type.path)) {
-    return std::nullopt;
+    return platform::none;
   }
   const TokenTree& ident = *type.path.segments.front().ident;
   if (!ident.is_ident() || ident.raw) {
-    return std::nullopt;
+    return platform::none;
   }
   return ident.text;
 }
@@ -326,8 +326,8 @@ std::optional<std::string_view> single_name(const platform::Type& type) {
 // A built-in field type as recognition finds it; `int_width` absent for a
 // user type.
 struct BuiltinType {
-  std::optional<size_t> int_width;  // 0 for bool
-  std::optional<TokenSlice> unsigned_field_type;  // for `iN`: `uN`
+  platform::Optional<size_t> int_width;  // 0 for bool
+  platform::Optional<TokenSlice> unsigned_field_type;  // for `iN`: `uN`
 };
 
 // Recognition and signed types: `bool`, `uN`/`iN` of the plain widths and
@@ -344,7 +344,7 @@ BuiltinType recognise_type(const platform::Type& ty) {
       {"i32", 32, true},  {"u64", 64, false},   {"i64", 64, true},
       {"u128", 128, false}, {"i128", 128, true},
   };
-  std::optional<std::string_view> name = single_name(ty);
+  platform::Optional<std::string_view> name = single_name(ty);
   if (!name.has_value()) return {};
   for (const Builtin& builtin : kBuiltins) {
     if (*name != builtin.name) continue;
@@ -376,7 +376,7 @@ Status read_bit_attribute(FieldState& state,
                uint32_t group_number) {
         return on_argument(state, argument, in_array, group_number);
       },
-      std::nullopt));
+      platform::none));
   return check_token_string(attribute, attribute_name);
 }
 
@@ -425,10 +425,10 @@ struct RawType {
 // Type bits and raw type: a built-in type as written, a user type the
 // narrowest plain integer that holds its bits.
 Result<RawType> raw_type_of(const platform::Type& ty,
-                            std::optional<size_t> int_width,
+                            platform::Optional<size_t> int_width,
                             size_t number_of_bits) {
   if (int_width.has_value()) return RawType{*int_width, ty.tokens};
-  std::optional<size_t> storage = bit_size::storage_width(number_of_bits);
+  platform::Optional<size_t> storage = bit_size::storage_width(number_of_bits);
   if (!storage.has_value()) {
     return platform::abort_error("bitfield!: number_of_bits is too large!");
   }
@@ -650,7 +650,7 @@ Result<FieldDefinition> parse_field(size_t built_in_size,
 Status ArgumentParser::parse_argument_tokens(TokenSlice tokens,
                                              bool in_array,
                                              const OnArgument& on_argument,
-                                             std::optional<uint32_t> group) {
+                                             platform::Optional<uint32_t> group) {
   const ArgumentParser start{in_array ? Kind::ArrayStart : Kind::Start};
   ArgumentParser state = start;
   uint32_t tokens_seen = 0;
@@ -750,7 +750,7 @@ Result<ArgumentParser> ArgumentParser::take_literal(ArgumentParser state,
 
 Result<size_t> ArgumentParser::parse_literal_number(const TokenTree& literal) {
   // Judged by the literal as written, suffix included.
-  std::optional<size_t> value = platform::parse_decimal(literal.text);
+  platform::Optional<size_t> value = platform::parse_decimal(literal.text);
   if (!value.has_value()) {
     return platform::error_at(literal.span,
                               "bitfield!: Not a valid number in bitrange.");

@@ -4,12 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "bitfield/field_definition.h"
 #include "platform/error.h"
 #include "platform/function_ref.h"
+#include "platform/optional.h"
 #include "platform/syntax.h"
 #include "platform/token_tree.h"
 
@@ -44,7 +44,7 @@ struct ArgumentParser {
 
   static platform::Status parse_argument_tokens(
       platform::TokenSlice tokens, bool in_array,
-      const OnArgument& on_argument, std::optional<uint32_t> group);
+      const OnArgument& on_argument, platform::Optional<uint32_t> group);
   static platform::Result<ArgumentParser> take_ident(
       ArgumentParser state, const platform::TokenTree& ident);
   static platform::Result<ArgumentParser> take_punct(

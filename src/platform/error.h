@@ -7,11 +7,11 @@
 #pragma once
 
 #include <initializer_list>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "platform/optional.h"
 #include "platform/token_tree.h"
 
 namespace platform {
@@ -108,7 +108,7 @@ class [[nodiscard]] Result {
   Failure&& failure() && { return std::move(failure_); }
 
  private:
-  std::optional<T> value_;
+  Optional<T> value_;
   Failure failure_;
 };
 

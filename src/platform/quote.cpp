@@ -370,7 +370,7 @@ void Template::prepare_run(size_t begin, size_t end, uint32_t elements, uint32_t
     trees -= elements - 1;
     return;
   }
-  std::optional<std::string> text = wire::call_site_text(built);
+  Optional<std::string> text = wire::call_site_text(built);
   if (!text || !lexes_back(*text, built)) return;
   Piece& first = pieces_[begin];
   first.run_end = static_cast<uint32_t>(end);
@@ -426,7 +426,7 @@ Status Template::prepare_text_run(size_t begin, size_t end, const TokenStream& b
       build(i, end, nullptr, own, edge);
     }
     const TokenStream& trees = k == 0 ? built : own;
-    std::optional<std::string> text = wire::call_site_text(trees);
+    Optional<std::string> text = wire::call_site_text(trees);
     if (!text) return unprintable_text_hole();
     // The text between the stand-ins is checked once: it is the same for
     // every kind.
@@ -671,7 +671,7 @@ Status Template::expand_into(std::initializer_list<Binding> bindings,
 namespace {
 
 // The kind of the edge a piece gives a text: none for punctuation.
-std::optional<Edge> edge_of(const Piece& piece, const Binding* const* bound, bool first) {
+Optional<Edge> edge_of(const Piece& piece, const Binding* const* bound, bool first) {
   switch (piece.kind) {
     case Piece::Kind::Ident:
       return Edge::Word;
@@ -686,7 +686,7 @@ std::optional<Edge> edge_of(const Piece& piece, const Binding* const* bound, boo
     case Piece::Kind::Hole:
       break;
   }
-  return std::nullopt;
+  return none;
 }
 
 }  // namespace
@@ -708,8 +708,8 @@ Status Template::append_text(std::initializer_list<Binding> bindings, Snippet& o
   BoundHoles holes(holes_.size());
   const Binding** bound = holes.get();
   RETURN_IF_ERROR(bind(bindings, bound));
-  const std::optional<Edge> first = edge_of(pieces_.front(), bound, true);
-  const std::optional<Edge> last = edge_of(pieces_.back(), bound, false);
+  const Optional<Edge> first = edge_of(pieces_.front(), bound, true);
+  const Optional<Edge> last = edge_of(pieces_.back(), bound, false);
   if (!first || !last) return abort_error("quote: a snippet's template ends in punctuation");
   if (out.text.empty()) out.first = *first;
   out.last = *last;

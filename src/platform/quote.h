@@ -49,13 +49,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/optional.h"
 #include "platform/token_tree.h"
 
 namespace platform {
@@ -225,7 +225,7 @@ class Template {
   uint32_t top_holes_ = 0;
   std::vector<uint32_t> holes_;  // the index of each hole's piece
   std::vector<Part> parts_;
-  std::optional<Error> fault_;
+  Optional<Error> fault_;
 };
 
 // The text of a template as a compile-time value, so that each distinct
@@ -297,7 +297,7 @@ class TokenWriter {
   void keep_first_fault(Status status);
 
   TokenStream tokens_;
-  std::optional<Error> error_;
+  Optional<Error> error_;
 };
 
 }  // namespace platform

@@ -22,7 +22,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +29,7 @@
 #include "platform/error.h"
 #include "platform/function_ref.h"
 #include "platform/int128.h"
+#include "platform/optional.h"
 #include "platform/token_tree.h"
 
 namespace platform {
@@ -319,7 +319,7 @@ struct Variant {
   std::vector<Attribute> attrs;
   const TokenTree* ident = nullptr;
   Fields fields;
-  std::optional<Expr> discriminant;
+  Optional<Expr> discriminant;
   TokenSlice tokens;
 };
 
@@ -388,12 +388,12 @@ Status parse_argument_list(
 // The value of an integer literal token (decimal, 0x, 0o, 0b; underscores
 // and a type suffix ignored); none when it is not an integer literal or
 // does not fit in 128 bits.
-std::optional<u128> int_literal_value(const TokenTree& lit);
+Optional<u128> int_literal_value(const TokenTree& lit);
 
 // The value of decimal digits and nothing else (leading zeros allowed, no
 // sign, no `_`, no suffix); none when `text` is empty, holds any other
 // character, or does not fit a size. Literals and type names (`u12`) that
 // must be plain decimal numbers are read with it.
-std::optional<size_t> parse_decimal(std::string_view text);
+Optional<size_t> parse_decimal(std::string_view text);
 
 }  // namespace platform

@@ -474,10 +474,10 @@ DigitRun read_digits(std::string_view text, unsigned radix, bool underscores) {
 
 }  // namespace
 
-std::optional<u128> int_literal_value(const TokenTree& lit) {
-  if (!lit.is_literal()) return std::nullopt;
+Optional<u128> int_literal_value(const TokenTree& lit) {
+  if (!lit.is_literal()) return none;
   std::string_view text = lit.text;
-  if (text.empty() || text[0] < '0' || text[0] > '9') return std::nullopt;
+  if (text.empty() || text[0] < '0' || text[0] > '9') return none;
   unsigned radix = 10;
   if (text.size() > 2 && text[0] == '0') {
     switch (text[1]) {
@@ -489,7 +489,7 @@ std::optional<u128> int_literal_value(const TokenTree& lit) {
     if (radix != 10) text.remove_prefix(2);
   }
   DigitRun run = read_digits(text, radix, /*underscores=*/true);
-  if (run.overflow || run.digits == 0) return std::nullopt;
+  if (run.overflow || run.digits == 0) return none;
   std::string_view suffix = text.substr(run.end);
   if (suffix.empty()) return run.value;
   static constexpr std::array<std::string_view, 12> kSuffixes = {
@@ -498,14 +498,14 @@ std::optional<u128> int_literal_value(const TokenTree& lit) {
   for (std::string_view s : kSuffixes) {
     if (s == suffix) return run.value;
   }
-  return std::nullopt;
+  return none;
 }
 
-std::optional<size_t> parse_decimal(std::string_view text) {
+Optional<size_t> parse_decimal(std::string_view text) {
   DigitRun run = read_digits(text, 10, /*underscores=*/false);
   if (run.overflow || run.digits == 0 || run.end != text.size() ||
       run.value > std::numeric_limits<size_t>::max()) {
-    return std::nullopt;
+    return none;
   }
   return static_cast<size_t>(run.value);
 }

@@ -1,9 +1,9 @@
 // Paths, generic arguments, bounds, types and generics.
 #include "platform/syntax.h"
 
-#include <optional>
 #include <utility>
 
+#include "platform/optional.h"
 #include "platform/syntax_internal.h"
 
 namespace platform {
@@ -89,8 +89,8 @@ Status parse_angle_list(ParseStream& in, CutShort cut_short,
 
 // `Item = u8`, `Item<'a> = &'a u8`, `Item = 3` or `Item: Bound`, with `in`
 // at the name; none, and `in` untouched, when the argument is no binding.
-Result<std::optional<GenericArgument::Kind>> parse_binding(ParseStream& in) {
-  std::optional<GenericArgument::Kind> none;
+Result<Optional<GenericArgument::Kind>> parse_binding(ParseStream& in) {
+  Optional<GenericArgument::Kind> none;
   if (!in.peek_plain_ident()) return none;
   ParseStream ahead = in.fork();
   ahead.step();
@@ -121,7 +121,7 @@ Result<std::optional<GenericArgument::Kind>> parse_binding(ParseStream& in) {
     return none;
   }
   in = ahead;
-  return std::optional<GenericArgument::Kind>(kind);
+  return Optional<GenericArgument::Kind>(kind);
 }
 
 Result<GenericArgument> parse_generic_argument(ParseStream& in) {
@@ -134,7 +134,7 @@ Result<GenericArgument> parse_generic_argument(ParseStream& in) {
     skip_const_arg(in);
     arg.kind = GenericArgument::Kind::Const;
   } else {
-    ASSIGN_OR_RETURN(std::optional<GenericArgument::Kind> binding,
+    ASSIGN_OR_RETURN(Optional<GenericArgument::Kind> binding,
                      parse_binding(in));
     if (binding) {
       arg.kind = *binding;

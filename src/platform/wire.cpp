@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,6 +11,7 @@
 
 #include "platform/lexer.h"
 #include "platform/lexical.h"
+#include "platform/optional.h"
 
 namespace platform::wire {
 namespace {
@@ -693,9 +693,9 @@ std::vector<uint8_t> encode_answer(const TokenStream& tokens) {
   return out.take();
 }
 
-std::optional<std::string> call_site_text(const TokenStream& trees) {
+Optional<std::string> call_site_text(const TokenStream& trees) {
   Bytes out(256);
-  if (print_units(trees, 0, out) != trees.size()) return std::nullopt;
+  if (print_units(trees, 0, out) != trees.size()) return none;
   const std::vector<uint8_t> bytes = out.take();
   return std::string(bytes.begin(), bytes.end());
 }

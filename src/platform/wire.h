@@ -45,12 +45,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/optional.h"
 #include "platform/token_tree.h"
 
 namespace platform::wire {
@@ -70,7 +70,7 @@ std::vector<uint8_t> encode_answer(const TokenStream& tokens);
 // The text that trees at the call site go as in an answer's text record,
 // as `encode_answer` prints them; none when some tree cannot go as text.
 // Templates prepare their hole-free stretches with it.
-std::optional<std::string> call_site_text(const TokenStream& trees);
+Optional<std::string> call_site_text(const TokenStream& trees);
 
 // The answer that aborts the expansion with `message`.
 std::vector<uint8_t> encode_abort(std::string_view message);

@@ -4,10 +4,10 @@
 
 #include <cstddef>
 #include <limits>
-#include <optional>
 #include <string>
 
 #include "bit_size.h"
+#include "platform/optional.h"
 #include "platform/syntax.h"
 #include "test_support.h"
 
@@ -52,14 +52,14 @@ struct Outcome {
 TEST(BitSizeWidths, PlainWidthsAndTheStorageOfABitCount) {
   const struct {
     size_t bits;
-    std::optional<size_t> storage;
+    platform::Optional<size_t> storage;
     bool plain;
   } rows[] = {
       {0, 8, false},    {1, 8, false},     {8, 8, true},      {9, 16, false},
       {16, 16, true},   {17, 32, false},   {32, 32, true},    {33, 64, false},
       {64, 64, true},   {65, 128, false},  {127, 128, false}, {128, 128, true},
-      {129, std::nullopt, false},
-      {std::numeric_limits<size_t>::max(), std::nullopt, false},
+      {129, platform::none, false},
+      {std::numeric_limits<size_t>::max(), platform::none, false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.bits);
@@ -119,7 +119,7 @@ TEST(BitSizeOutcomes, TypicalStorageArguments) {
     const Bits& bits = parsed.bits;
     EXPECT_EQ(bits.is_slimnum(), row.slimnum);
     // The reader never looks at the range.
-    std::optional<TokenStream> reader = bits.reader();
+    platform::Optional<TokenStream> reader = bits.reader();
     EXPECT_EQ(reader.has_value(), row.slimnum);
     if (reader) {
       EXPECT_TRUE(tokens_equal(*reader, ".value()"));

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "bitenum.h"
 #include "expand.h"
 #include "platform/error.h"
+#include "platform/optional.h"
 #include "platform/token_tree.h"
 #include "test_support.h"
 
@@ -51,7 +51,7 @@ TokenStream before_error(const TokenStream& tokens) {
 
 void expect_success(const Output& r) {
   ASSERT_FALSE(r.out.aborted) << r.out.message;
-  std::optional<testing_support::FoundError> error =
+  platform::Optional<testing_support::FoundError> error =
       find_compile_error(r.out.tokens, r.source);
   EXPECT_FALSE(error.has_value()) << error->message;
 }
@@ -134,7 +134,7 @@ constexpr const char* kInvalidExhaustiveValue =
 // An argument error is the whole output: no enum, no stub.
 void expect_error_alone(const Output& r, const ErrorCase& row) {
   ASSERT_FALSE(r.out.aborted) << r.out.message;
-  std::optional<testing_support::FoundError> error =
+  platform::Optional<testing_support::FoundError> error =
       find_compile_error(r.out.tokens, r.source);
   ASSERT_TRUE(error.has_value());
   if (std::string(row.message).empty()) {
@@ -218,7 +218,7 @@ void expect_stub_and_error(const StubCase& row) {
   SCOPED_TRACE(std::string(row.args) + " / " + row.item);
   Output r = run(row.args, row.item);
   ASSERT_FALSE(r.out.aborted) << r.out.message;
-  std::optional<testing_support::FoundError> error =
+  platform::Optional<testing_support::FoundError> error =
       find_compile_error(r.out.tokens, r.source);
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->message, row.message);
@@ -407,17 +407,17 @@ TEST(BitenumUnits, ExhaustiveMatches) {
 TEST(BitenumUnits, ParseExprReadsOneIntegerLiteral) {
   const struct {
     const char* item;
-    std::optional<platform::u128> value;
+    platform::Optional<platform::u128> value;
   } rows[] = {
       {"enum E { A = 5u8 }", 5},       {"enum E { A = 0x10 }", 16},
       {"enum E { A = 0b101 }", 5},     {"enum E { A = 0o17 }", 15},
       {"enum E { A = 1_000 }", 1000},  {"enum E { A = 7i32 }", 7},
-      {"enum E { A = -1 }", std::nullopt},
-      {"enum E { A = (5) }", std::nullopt},
-      {"enum E { A = true }", std::nullopt},
-      {"enum E { A = 1.5 }", std::nullopt},
-      {"enum E { A = \"1\" }", std::nullopt},
-      {"enum E { A = C }", std::nullopt},
+      {"enum E { A = -1 }", platform::none},
+      {"enum E { A = (5) }", platform::none},
+      {"enum E { A = true }", platform::none},
+      {"enum E { A = 1.5 }", platform::none},
+      {"enum E { A = \"1\" }", platform::none},
+      {"enum E { A = C }", platform::none},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.item);

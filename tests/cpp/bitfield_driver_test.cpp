@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "bitfield/mod.h"
+#include "platform/optional.h"
 #include "test_support.h"
 
 namespace {
@@ -77,22 +77,22 @@ TEST(BitfieldBaseWidths, TellsPlainWidthsFromOddOnes) {
 TEST(BitfieldBaseWidths, RecognisesOddWidthTypeNames) {
   struct Case {
     std::string text;
-    std::optional<size_t> width;
+    platform::Optional<size_t> width;
   };
   const Case cases[] = {
       {"u1", 1},           {"u7", 7},
       {"u12", 12},         {"u007", 7},
       {"u127", 127},       {"u+7", 7},
-      {"u", std::nullopt}, {"u0", std::nullopt},
-      {"u8", std::nullopt}, {"u08", std::nullopt},
-      {"u16", std::nullopt}, {"u32", std::nullopt},
-      {"u64", std::nullopt}, {"u128", std::nullopt},
-      {"u200", std::nullopt}, {"U7", std::nullopt},
-      {"i7", std::nullopt}, {"u-7", std::nullopt},
-      {"u 7", std::nullopt}, {"u1_0", std::nullopt},
-      {"u7u8", std::nullopt}, {"u+", std::nullopt},
-      {"u++7", std::nullopt}, {"", std::nullopt},
-      {"u99999999999999999999999", std::nullopt},
+      {"u", platform::none}, {"u0", platform::none},
+      {"u8", platform::none}, {"u08", platform::none},
+      {"u16", platform::none}, {"u32", platform::none},
+      {"u64", platform::none}, {"u128", platform::none},
+      {"u200", platform::none}, {"U7", platform::none},
+      {"i7", platform::none}, {"u-7", platform::none},
+      {"u 7", platform::none}, {"u1_0", platform::none},
+      {"u7u8", platform::none}, {"u+", platform::none},
+      {"u++7", platform::none}, {"", platform::none},
+      {"u99999999999999999999999", platform::none},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(bitfield::parse_slimnum_type(c.text), c.width) << c.text;
@@ -127,7 +127,7 @@ TEST(BitfieldSetterNames, PrefixTheFieldNameWithoutItsRawMarker) {
 
 // The token after `DEFAULT_RAW_VALUE: <type> =` in the impl block, or none
 // when the output has no default items.
-std::optional<std::string> stored_default(const platform::TokenStream& out) {
+platform::Optional<std::string> stored_default(const platform::TokenStream& out) {
   for (const platform::TokenTree& tree : out) {
     if (!tree.is_group() || tree.delimiter != platform::Delimiter::Brace) {
       continue;
@@ -139,7 +139,7 @@ std::optional<std::string> stored_default(const platform::TokenStream& out) {
       }
     }
   }
-  return std::nullopt;
+  return platform::none;
 }
 
 // An `impl … Default for` at the top level.
@@ -159,10 +159,10 @@ bool has_default_impl(const platform::TokenStream& out) {
 TEST(BitfieldArguments, KeepsTheLastValueBeforeTheNextComma) {
   struct Case {
     std::string args;
-    std::optional<std::string> stored;
+    platform::Optional<std::string> stored;
   };
   const Case cases[] = {
-      {"u32", std::nullopt},
+      {"u32", platform::none},
       {"u32, default = 0x1F", "0x1F"},
       {"u32, default = 1 2", "2"},
       {"u32, default 5", "5"},
@@ -174,7 +174,7 @@ TEST(BitfieldArguments, KeepsTheLastValueBeforeTheNextComma) {
       {"u32, default = default", "default"},
       // A second key is refused only once a value is stored.
       {"u32, default, default = 2", "2"},
-      {"u32, default", std::nullopt},
+      {"u32, default", platform::none},
       {"u32, default = 3,", "3"},
       {"u32, , default = 4", "4"},
   };
@@ -240,7 +240,7 @@ TEST(BitfieldArguments, RefusesAnUnknownBaseDataTypeAsTheWholeOutput) {
     SourceText source;
     Expanded out = expand_bitfield(c.args, c.item, &source);
     ASSERT_FALSE(out.aborted) << c.args << ": " << out.message;
-    std::optional<FoundError> error = find_compile_error(out.tokens, source);
+    platform::Optional<FoundError> error = find_compile_error(out.tokens, source);
     ASSERT_TRUE(error) << c.args;
     EXPECT_EQ(error->message,
               "bitfield!: Supported values for base data type are u8, u16, "
@@ -297,7 +297,7 @@ TEST(BitfieldItem, GivesOnlyTheParsersErrorForOtherItems) {
   SourceText source;
   Expanded out = expand_bitfield("u32", "fn f() {}", &source);
   ASSERT_FALSE(out.aborted) << out.message;
-  std::optional<FoundError> error = find_compile_error(out.tokens, source);
+  platform::Optional<FoundError> error = find_compile_error(out.tokens, source);
   ASSERT_TRUE(error);
   EXPECT_FALSE(error->message.empty());
   EXPECT_EQ(out.tokens.size(), compile_error_length());
@@ -309,7 +309,7 @@ TEST(BitfieldItem, GivesOnlyTheFieldErrorWhenAFieldFails) {
       "u8", "struct S { #[bits(0..=3, rw)] a: u8, #[bit(4, rw)] b: bool }",
       &source);
   ASSERT_FALSE(out.aborted) << out.message;
-  std::optional<FoundError> error = find_compile_error(out.tokens, source);
+  platform::Optional<FoundError> error = find_compile_error(out.tokens, source);
   ASSERT_TRUE(error);
   EXPECT_EQ(error->message,
             "bitfield!: Field a has type u8, which doesn't match the number of "

@@ -89,7 +89,7 @@ WalkResult walk(const std::string& source) {
         result.calls.push_back(describe_call(state, in_array, group));
         return platform::ok_status();
       },
-      std::nullopt);
+      platform::none);
   if (!result.status.ok()) {
     result.covered = covered(*lexed, source, result.status.error());
   }
@@ -213,18 +213,18 @@ TEST(BitfieldArgumentParser, AbortsOnAGroupThatIsNoArrayExpression) {
 TEST(BitfieldArgumentParser, ReadsOnlyPlainDecimalNumbers) {
   struct Case {
     std::string text;
-    std::optional<size_t> value;
+    platform::Optional<size_t> value;
   };
   const Case cases[] = {
       {"0", 0},
       {"5", 5},
       {"007", 7},
       {"18446744073709551615", 18446744073709551615u},
-      {"18446744073709551616", std::nullopt},
-      {"5usize", std::nullopt},
-      {"0x10", std::nullopt},
-      {"1_0", std::nullopt},
-      {"1e3", std::nullopt},
+      {"18446744073709551616", platform::none},
+      {"5usize", platform::none},
+      {"0x10", platform::none},
+      {"1_0", platform::none},
+      {"1e3", platform::none},
   };
   for (const Case& c : cases) {
     platform::Result<size_t> value =

@@ -6,7 +6,6 @@
 // definition is the one the driver would hand to code generation.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "bitfield/mod.h"
 #include "bitfield/parsing.h"
 #include "platform/lexer.h"
+#include "platform/optional.h"
 #include "platform/syntax.h"
 #include "platform/wire.h"
 #include "test_support.h"
@@ -226,7 +226,7 @@ TEST(CodegenText, EachTextIsTheEncodersTextOfItsTrees) {
       platform::Result<TokenStream> lexed = platform::lex_call_site(text);
       ASSERT_TRUE(lexed.ok()) << text << ": " << lexed.error().message;
       EXPECT_EQ(platform::wire::call_site_text(*lexed),
-                std::optional<std::string>(text));
+                platform::Optional<std::string>(text));
     }
   }
 }

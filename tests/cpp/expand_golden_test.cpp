@@ -13,12 +13,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "expand.h"
+#include "platform/optional.h"
 #include "test_support.h"
 
 #ifndef BITWEAVE_EXPAND_DIR
@@ -42,9 +42,9 @@ bool blessing() {
          std::string_view(bless) != "0";
 }
 
-std::optional<std::string> read_file(const fs::path& path) {
+platform::Optional<std::string> read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+  if (!in) return platform::none;
   return std::string((std::istreambuf_iterator<char>(in)),
                      std::istreambuf_iterator<char>());
 }
@@ -102,7 +102,7 @@ bool has_compile_error(const platform::TokenStream& tokens,
 void check_one(const fs::path& input, bool bless) {
   const std::string name = input.filename().string();
   SCOPED_TRACE(name);
-  std::optional<std::string> text = read_file(input);
+  platform::Optional<std::string> text = read_file(input);
   ASSERT_TRUE(text) << "cannot read " << input;
   testing_support::FoundUse found = testing_support::find_attribute_use(*text);
   ASSERT_TRUE(found.use) << name << ": " << found.error;
@@ -131,7 +131,7 @@ void check_one(const fs::path& input, bool bless) {
     }
     return;
   }
-  std::optional<std::string> expected = read_file(golden);
+  platform::Optional<std::string> expected = read_file(golden);
   ASSERT_TRUE(expected) << golden.filename().string()
                         << " is missing; BLESS=1 writes it";
   if (*expected != rendered) {

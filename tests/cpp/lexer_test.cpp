@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/lexer.h"
 #include "platform/lexical.h"
+#include "platform/optional.h"
 #include "test_support.h"
 
 namespace {
@@ -21,9 +21,9 @@ using testing_support::tokens_equal;
 struct Want {
   TokenKind kind = TokenKind::Ident;
   std::string text;  // not checked for groups
-  std::optional<Spacing> spacing;
-  std::optional<bool> raw;
-  std::optional<Delimiter> delimiter;
+  platform::Optional<Spacing> spacing;
+  platform::Optional<bool> raw;
+  platform::Optional<Delimiter> delimiter;
 };
 
 struct Row {
@@ -47,7 +47,7 @@ Want Ident(std::string text, bool raw) {
   want.raw = raw;
   return want;
 }
-Want Group(std::optional<Delimiter> delimiter = std::nullopt) {
+Want Group(platform::Optional<Delimiter> delimiter = platform::none) {
   Want want;
   want.kind = TokenKind::Group;
   want.delimiter = delimiter;

@@ -190,7 +190,7 @@ TEST(QuoteTest, TextHolesSpaceEachEdgeAsTheEncoder) {
     platform::Result<TokenStream> lexed = platform::lex_call_site(trees[0].text);
     ASSERT_TRUE(lexed.ok()) << lexed.error().message;
     EXPECT_EQ(platform::wire::call_site_text(*lexed),
-              std::optional<std::string>(std::string(c.text)));
+              platform::Optional<std::string>(std::string(c.text)));
   }
 
   // Values of both kinds in one stretch, inside groups.
@@ -555,7 +555,7 @@ TEST(QuoteTest, CompileErrorsAreFoundWithTheirSource) {
   platform::append(output,
                    platform::to_compile_error(platform::error_spanned(
                        body.stream, "bitfield!: it's \"wrong\"")));
-  const std::optional<testing_support::FoundError> found =
+  const platform::Optional<testing_support::FoundError> found =
       testing_support::find_compile_error(output, source);
   ASSERT_TRUE(found.has_value());
   EXPECT_EQ(found->message, "bitfield!: it's \"wrong\"");

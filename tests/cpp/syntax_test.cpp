@@ -4,12 +4,12 @@
 
 #include <cstddef>
 #include <limits>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/lexer.h"
+#include "platform/optional.h"
 
 namespace platform {
 namespace {
@@ -425,7 +425,7 @@ TEST(SyntaxExpr, IntLiteralValues) {
   const u128 max = ~u128{0};
   struct Case {
     const char* text;
-    std::optional<u128> value;
+    platform::Optional<u128> value;
   };
   const Case cases[] = {
       {"5", 5},
@@ -440,22 +440,22 @@ TEST(SyntaxExpr, IntLiteralValues) {
       {"1_usize", 1},
       {"340282366920938463463374607431768211455", max},
       {"0xffff_ffff_ffff_ffff_ffff_ffff_ffff_ffff", max},
-      {"340282366920938463463374607431768211456", std::nullopt},
-      {"0x1_0000_0000_0000_0000_0000_0000_0000_0000", std::nullopt},
-      {"1.5", std::nullopt},
-      {"1e3", std::nullopt},
-      {"1f32", std::nullopt},
-      {"5u7", std::nullopt},
-      {"0b102", std::nullopt},
-      {"'a'", std::nullopt},
-      {"\"5\"", std::nullopt},
-      {"b'a'", std::nullopt},
+      {"340282366920938463463374607431768211456", platform::none},
+      {"0x1_0000_0000_0000_0000_0000_0000_0000_0000", platform::none},
+      {"1.5", platform::none},
+      {"1e3", platform::none},
+      {"1f32", platform::none},
+      {"5u7", platform::none},
+      {"0b102", platform::none},
+      {"'a'", platform::none},
+      {"\"5\"", platform::none},
+      {"b'a'", platform::none},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(int_literal_value(make_literal(c.text)), c.value);
   }
-  EXPECT_EQ(int_literal_value(make_ident("x5")), std::nullopt);
+  EXPECT_EQ(int_literal_value(make_ident("x5")), platform::none);
 }
 
 TEST(SyntaxLiteral, PlainDecimalNumbers) {
@@ -463,7 +463,7 @@ TEST(SyntaxLiteral, PlainDecimalNumbers) {
   const std::string max_text = std::to_string(max);
   struct Case {
     std::string text;
-    std::optional<size_t> value;
+    platform::Optional<size_t> value;
   };
   const Case cases[] = {
       {"0", 0},
@@ -471,17 +471,17 @@ TEST(SyntaxLiteral, PlainDecimalNumbers) {
       {"007", 7},
       {"127", 127},
       {max_text, max},
-      {max_text + "0", std::nullopt},
-      {"", std::nullopt},
-      {"+7", std::nullopt},
-      {"-7", std::nullopt},
-      {"1_0", std::nullopt},
-      {"5usize", std::nullopt},
-      {"0x10", std::nullopt},
-      {"1.5", std::nullopt},
-      {" 7", std::nullopt},
-      {"7 ", std::nullopt},
-      {"a", std::nullopt},
+      {max_text + "0", platform::none},
+      {"", platform::none},
+      {"+7", platform::none},
+      {"-7", platform::none},
+      {"1_0", platform::none},
+      {"5usize", platform::none},
+      {"0x10", platform::none},
+      {"1.5", platform::none},
+      {" 7", platform::none},
+      {"7 ", platform::none},
+      {"a", platform::none},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -59,7 +59,7 @@ std::string describe(const TokenTree& tree) {
 enum class CompareSpacing : bool { No, Yes };
 
 // The first difference of two streams, or nothing when they agree.
-std::optional<std::string> first_difference(platform::TokenSlice actual,
+platform::Optional<std::string> first_difference(platform::TokenSlice actual,
                                             platform::TokenSlice expected,
                                             const std::string& where,
                                             CompareSpacing spacing) {
@@ -88,7 +88,7 @@ std::optional<std::string> first_difference(platform::TokenSlice actual,
     if (actual.size() > n) return at + ": extra " + describe(actual[n]);
     return at + ": missing " + describe(expected[n]);
   }
-  return std::nullopt;
+  return platform::none;
 }
 
 void append_utf8(std::string& out, uint32_t cp) {
@@ -120,7 +120,7 @@ struct LocatedError {
 constexpr size_t kCompileErrorTrees = 8;
 
 // The first `::core::compile_error! { "…" }` at the top level of `tokens`.
-std::optional<LocatedError> locate_compile_error(const TokenStream& tokens) {
+platform::Optional<LocatedError> locate_compile_error(const TokenStream& tokens) {
   for (size_t i = 0; i + kCompileErrorTrees <= tokens.size(); ++i) {
     const TokenTree* t = &tokens[i];
     const bool head = t[0].is_punct(':') && t[1].is_punct(':') &&
@@ -131,12 +131,12 @@ std::optional<LocatedError> locate_compile_error(const TokenStream& tokens) {
     if (!head) continue;
     const TokenTree& body = t[7];
     if (body.stream.size() != 1 || !body.stream[0].is_literal()) continue;
-    std::optional<std::string> message =
+    platform::Optional<std::string> message =
         unescape_string_literal(body.stream[0].text);
     if (!message) continue;
     return LocatedError{*std::move(message), t[0].span, body.span, i};
   }
-  return std::nullopt;
+  return platform::none;
 }
 
 int hex_value(char c) {
@@ -196,10 +196,10 @@ Expanded expand_text(MacroKind kind, std::string_view args,
   return out;
 }
 
-std::optional<FoundError> find_compile_error(const TokenStream& tokens,
+platform::Optional<FoundError> find_compile_error(const TokenStream& tokens,
                                              const SourceText& source) {
-  std::optional<LocatedError> located = locate_compile_error(tokens);
-  if (!located) return std::nullopt;
+  platform::Optional<LocatedError> located = locate_compile_error(tokens);
+  if (!located) return platform::none;
   return FoundError{std::move(located->message),
                     source.covered(located->first, located->last)};
 }
@@ -207,7 +207,7 @@ std::optional<FoundError> find_compile_error(const TokenStream& tokens,
 ::testing::AssertionResult tokens_equal(platform::TokenSlice actual,
                                         std::string_view expected_source) {
   const TokenStream expected = lex_or_die(expected_source);
-  std::optional<std::string> difference = first_difference(
+  platform::Optional<std::string> difference = first_difference(
       platform::materialize(TokenStream(actual.begin(), actual.end())),
       expected, "", CompareSpacing::No);
   if (!difference) return ::testing::AssertionSuccess();
@@ -217,24 +217,24 @@ std::optional<FoundError> find_compile_error(const TokenStream& tokens,
          << "\n  expected: " << platform::to_string(expected);
 }
 
-std::optional<std::string> unescape_string_literal(std::string_view literal) {
+platform::Optional<std::string> unescape_string_literal(std::string_view literal) {
   if (literal.size() >= 2 && literal[0] == 'r') {
     size_t hashes = 0;
     while (1 + hashes < literal.size() && literal[1 + hashes] == '#') ++hashes;
     // r, the hashes, two quotes and the closing hashes.
     const size_t fence = 1 + hashes;
     if (literal.size() < fence + 2 + hashes || literal[fence] != '"') {
-      return std::nullopt;
+      return platform::none;
     }
     const size_t close = literal.size() - hashes - 1;
     if (close <= fence || literal[close] != '"' ||
         literal.substr(close + 1) != std::string(hashes, '#')) {
-      return std::nullopt;
+      return platform::none;
     }
     return std::string(literal.substr(fence + 1, close - fence - 1));
   }
   if (literal.size() < 2 || literal.front() != '"' || literal.back() != '"') {
-    return std::nullopt;
+    return platform::none;
   }
   const std::string_view body = literal.substr(1, literal.size() - 2);
   std::string out;
@@ -243,7 +243,7 @@ std::optional<std::string> unescape_string_literal(std::string_view literal) {
       out.push_back(body[i]);
       continue;
     }
-    if (++i >= body.size()) return std::nullopt;
+    if (++i >= body.size()) return platform::none;
     switch (body[i]) {
       case 'n': out.push_back('\n'); break;
       case 'r': out.push_back('\r'); break;
@@ -253,25 +253,25 @@ std::optional<std::string> unescape_string_literal(std::string_view literal) {
       case '\'': out.push_back('\''); break;
       case '"': out.push_back('"'); break;
       case 'x': {
-        if (i + 2 >= body.size()) return std::nullopt;
+        if (i + 2 >= body.size()) return platform::none;
         const int hi = hex_value(body[i + 1]);
         const int lo = hex_value(body[i + 2]);
-        if (hi < 0 || lo < 0) return std::nullopt;
+        if (hi < 0 || lo < 0) return platform::none;
         out.push_back(static_cast<char>(hi * 16 + lo));
         i += 2;
         break;
       }
       case 'u': {
-        if (i + 1 >= body.size() || body[i + 1] != '{') return std::nullopt;
+        if (i + 1 >= body.size() || body[i + 1] != '{') return platform::none;
         size_t j = i + 2;
         uint32_t cp = 0;
         while (j < body.size() && body[j] != '}') {
           const int v = hex_value(body[j]);
-          if (v < 0) return std::nullopt;
+          if (v < 0) return platform::none;
           cp = cp * 16 + static_cast<uint32_t>(v);
           ++j;
         }
-        if (j >= body.size()) return std::nullopt;
+        if (j >= body.size()) return platform::none;
         append_utf8(out, cp);
         i = j;
         break;
@@ -285,7 +285,7 @@ std::optional<std::string> unescape_string_literal(std::string_view literal) {
         }
         break;
       default:
-        return std::nullopt;
+        return platform::none;
     }
   }
   return out;
@@ -599,10 +599,10 @@ class SpanPlaces {
       : file_text_(file_text), lines_(file_text), use_(use), source_(source) {}
 
   // [begin, end) in the file; none for the call site or an unknown id.
-  std::optional<std::pair<size_t, size_t>> range(Span span) const {
-    if (span.id == 0 || span.id >= source_.places.size()) return std::nullopt;
+  platform::Optional<std::pair<size_t, size_t>> range(Span span) const {
+    if (span.id == 0 || span.id >= source_.places.size()) return platform::none;
     const SourceText::Place& place = source_.places[span.id];
-    if (place.origin == SourceText::Origin::CallSite) return std::nullopt;
+    if (place.origin == SourceText::Origin::CallSite) return platform::none;
     const size_t base = place.origin == SourceText::Origin::Args
                             ? use_.args_offset
                             : use_.item_offset;
@@ -718,7 +718,7 @@ std::string pretty_print(const TokenStream& tokens) {
     return ::testing::AssertionFailure()
            << "printed text does not lex: " << lexed.error().message;
   }
-  std::optional<std::string> difference = first_difference(
+  platform::Optional<std::string> difference = first_difference(
       lexed->tokens, with_source_spacing(platform::materialize(tokens)), "",
       CompareSpacing::Yes);
   if (!difference) return ::testing::AssertionSuccess();
@@ -728,13 +728,13 @@ std::string pretty_print(const TokenStream& tokens) {
 
 FoundUse find_attribute_use(std::string_view file_text) {
   platform::Result<platform::Lexed> lexed = platform::lex(file_text);
-  if (!lexed.ok()) return {std::nullopt, "does not lex: " + lexed.error().message};
+  if (!lexed.ok()) return {platform::none, "does not lex: " + lexed.error().message};
   const TokenStream& tokens = lexed->tokens;
   const char* const expected =
       "expected `#[bitfield(…)]` or `#[bitenum(…)]` as the first tokens";
   if (tokens.size() < 2 || !tokens[0].is_punct('#') ||
       !group_is(&tokens[1], Delimiter::Bracket)) {
-    return {std::nullopt, expected};
+    return {platform::none, expected};
   }
   const TokenStream& attribute = tokens[1].stream;
   const bool named = !attribute.empty() && (attribute[0].is_ident("bitfield") ||
@@ -742,7 +742,7 @@ FoundUse find_attribute_use(std::string_view file_text) {
   const bool shaped =
       attribute.size() == 1 ||
       (attribute.size() == 2 && group_is(&attribute[1], Delimiter::Parenthesis));
-  if (!named || !shaped) return {std::nullopt, expected};
+  if (!named || !shaped) return {platform::none, expected};
 
   AttributeUse use;
   use.kind = attribute[0].is_ident("bitfield") ? MacroKind::Bitfield
@@ -756,7 +756,7 @@ FoundUse find_attribute_use(std::string_view file_text) {
   use.item_offset = lexed->spans[tokens[1].span.id].end;
   use.item = std::string(file_text.substr(use.item_offset));
   if (use.item.find_first_not_of(" \t\r\n") == std::string::npos) {
-    return {std::nullopt, "no item follows the attribute"};
+    return {platform::none, "no item follows the attribute"};
   }
   return {std::move(use), ""};
 }
@@ -778,7 +778,7 @@ std::string render_golden(std::string_view file_text, const AttributeUse& use,
   }
   if (!expanded.tokens.empty()) out += pretty_print(expanded.tokens);
   if (!expanded.aborted && expanded.tokens.empty()) out += "// no output\n";
-  const std::optional<LocatedError> error =
+  const platform::Optional<LocatedError> error =
       locate_compile_error(expanded.tokens);
   if (error) {
     out += "\n// compile_error @" + places.between(error->first, error->last) +

@@ -10,13 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "expand.h"
 #include "platform/lexer.h"
+#include "platform/optional.h"
 #include "platform/token_tree.h"
 
 namespace testing_support {
@@ -67,7 +67,7 @@ struct FoundError {
 };
 
 // The first `::core::compile_error! { "…" }` at the top level of `tokens`.
-std::optional<FoundError> find_compile_error(const platform::TokenStream& tokens,
+platform::Optional<FoundError> find_compile_error(const platform::TokenStream& tokens,
                                              const SourceText& source);
 
 // Token-by-token comparison with the lexed `expected_source` (kind, text,
@@ -77,7 +77,7 @@ std::optional<FoundError> find_compile_error(const platform::TokenStream& tokens
 
 // The value of a plain or raw string literal's text (`"a\n"`, `r#"a"#`),
 // escapes resolved; none when `literal` is no string literal.
-std::optional<std::string> unescape_string_literal(std::string_view literal);
+platform::Optional<std::string> unescape_string_literal(std::string_view literal);
 
 // ------------------------------------------------------------ golden files
 //
@@ -114,7 +114,7 @@ struct AttributeUse {
 
 // The use, or an error message that says what the file lacks.
 struct FoundUse {
-  std::optional<AttributeUse> use;
+  platform::Optional<AttributeUse> use;
   std::string error;
 };
 FoundUse find_attribute_use(std::string_view file_text);
