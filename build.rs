@@ -42,6 +42,7 @@ const GROUPS: &[(&str, &[&str])] = &[
             "expand.cpp",
             "ffi.cpp",
             "platform/quote.cpp",
+            "platform/vec.cpp",
         ],
     ),
     ("tokens", &["platform/token_tree.cpp", "platform/lexer.cpp"]),

@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "expand.h"
 #include "platform/lexer.h"
+#include "platform/vec.h"
 #include "platform/wire.h"
 
 #include "ffi.h"
@@ -104,8 +104,8 @@ void BM_Bitenum(benchmark::State& state) {
 }
 
 // One call through the C ABI on wire bytes; false when it failed.
-bool call_wire(MacroKind kind, const std::vector<uint8_t>& args,
-               const std::vector<uint8_t>& item) {
+bool call_wire(MacroKind kind, const platform::Vec<uint8_t>& args,
+               const platform::Vec<uint8_t>& item) {
   uint8_t* out = nullptr;
   size_t out_len = 0;
   if (bitweave_expand(static_cast<uint32_t>(kind), args.data(), args.size(),
@@ -118,8 +118,8 @@ bool call_wire(MacroKind kind, const std::vector<uint8_t>& args,
 
 // The core's side of one real expansion: bytes in, bytes out.
 void BM_BitfieldRegisterWire(benchmark::State& state) {
-  const std::vector<uint8_t> args = platform::wire::encode_stream(lex_or_die("u32"));
-  const std::vector<uint8_t> item = platform::wire::encode_stream(lex_or_die(kRegisterStruct));
+  const platform::Vec<uint8_t> args = platform::wire::encode_stream(lex_or_die("u32"));
+  const platform::Vec<uint8_t> item = platform::wire::encode_stream(lex_or_die(kRegisterStruct));
   for (auto _ : state) {
     if (!call_wire(MacroKind::Bitfield, args, item)) {
       state.SkipWithError("bitweave_expand failed");
@@ -152,8 +152,8 @@ std::string counted_enum(int count) {
 
 void run_large(benchmark::State& state, MacroKind kind, const char* args_text,
                const std::string& item_text) {
-  const std::vector<uint8_t> args = platform::wire::encode_stream(lex_or_die(args_text));
-  const std::vector<uint8_t> item = platform::wire::encode_stream(lex_or_die(item_text));
+  const platform::Vec<uint8_t> args = platform::wire::encode_stream(lex_or_die(args_text));
+  const platform::Vec<uint8_t> item = platform::wire::encode_stream(lex_or_die(item_text));
   for (auto _ : state) {
     if (!call_wire(kind, args, item)) {
       state.SkipWithError("bitweave_expand failed");
@@ -175,8 +175,8 @@ void BM_LargeBitenumWire(benchmark::State& state) {
 
 // 50000 nested groups of one child each, written as wire bytes (a tree
 // that deep could not be built first): refused with a compile error.
-std::vector<uint8_t> nested_wire(uint32_t depth, uint8_t delimiter) {
-  std::vector<uint8_t> out;
+platform::Vec<uint8_t> nested_wire(uint32_t depth, uint8_t delimiter) {
+  platform::Vec<uint8_t> out;
   auto put_u32 = [&out](uint32_t value) {
     for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
   };
@@ -196,8 +196,8 @@ std::vector<uint8_t> nested_wire(uint32_t depth, uint8_t delimiter) {
 }
 
 void BM_DeepNestingWire(benchmark::State& state) {
-  const std::vector<uint8_t> args = platform::wire::encode_stream(lex_or_die("u32"));
-  const std::vector<uint8_t> deep = nested_wire(50000, 1);
+  const platform::Vec<uint8_t> args = platform::wire::encode_stream(lex_or_die("u32"));
+  const platform::Vec<uint8_t> deep = nested_wire(50000, 1);
   for (auto _ : state) {
     if (!call_wire(MacroKind::Bitfield, args, deep)) {
       state.SkipWithError("bitweave_expand failed");

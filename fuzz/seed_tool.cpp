@@ -7,9 +7,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <vector>
 
 #include "platform/lexer.h"
+#include "platform/vec.h"
 #include "platform/wire.h"
 
 int main(int argc, char** argv) {
@@ -35,9 +35,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", argv[1], item.error().message.c_str());
     return 1;
   }
-  const std::vector<uint8_t> a = platform::wire::encode_stream(args->tokens);
-  const std::vector<uint8_t> b = platform::wire::encode_stream(item->tokens);
-  std::vector<uint8_t> out{0};  // mode: raw wire
+  const platform::Vec<uint8_t> a = platform::wire::encode_stream(args->tokens);
+  const platform::Vec<uint8_t> b = platform::wire::encode_stream(item->tokens);
+  platform::Vec<uint8_t> out{0};  // mode: raw wire
   for (int shift = 0; shift < 32; shift += 8) {
     out.push_back(static_cast<uint8_t>(a.size() >> shift));
   }

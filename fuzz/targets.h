@@ -29,12 +29,12 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "expand.h"
 #include "platform/error.h"
 #include "platform/lexer.h"
 #include "platform/token_tree.h"
+#include "platform/vec.h"
 #include "platform/wire.h"
 
 #include "ffi.h"
@@ -149,7 +149,7 @@ inline TokenStream build_recipe(const uint8_t* data, size_t size,
     Span span;
     TokenStream trees;
   };
-  std::vector<Open> stack(1);
+  platform::Vec<Open> stack(1);
   size_t i = 0;
   auto next = [&]() -> uint8_t { return i < size ? data[i++] : 0; };
   auto take_text = [&](size_t n) {
@@ -222,10 +222,10 @@ struct InputFacts {
   // Texts and span ids of every input token, so the check can tell a
   // token the core made from one it copied. Only tokens that fail the
   // direct checks are looked up, so the texts stay unsorted.
-  std::vector<std::string_view> idents;
-  std::vector<std::string_view> literals;
-  std::vector<char> puncts;
-  std::vector<uint32_t> spans;  // sorted by finish_facts
+  platform::Vec<std::string_view> idents;
+  platform::Vec<std::string_view> literals;
+  platform::Vec<char> puncts;
+  platform::Vec<uint32_t> spans;  // sorted by finish_facts
   bool utf8 = true;
 };
 
@@ -248,7 +248,7 @@ inline bool valid_utf8(std::string_view s) {
 // first, without recursion.
 template <typename Visit>
 void walk(const TokenStream& stream, Visit visit) {
-  std::vector<std::pair<const TokenStream*, size_t>> stack{{&stream, 0}};
+  platform::Vec<std::pair<const TokenStream*, size_t>> stack{{&stream, 0}};
   while (!stack.empty()) {
     auto& [current, index] = stack.back();
     if (index == current->size()) {
@@ -288,7 +288,7 @@ inline void finish_facts(InputFacts& facts) {
 }
 
 template <typename T, typename U>
-bool contains(const std::vector<T>& values, const U& value) {
+bool contains(const platform::Vec<T>& values, const U& value) {
   return std::find(values.begin(), values.end(), value) != values.end();
 }
 
@@ -465,8 +465,8 @@ inline std::string check_answer(const uint8_t* answer, size_t size,
 
 // One call through the C ABI, as the bridge makes it; the answer is
 // compared with the expansion of the inputs the core decodes.
-inline std::string call_bridge(MacroKind kind, const std::vector<uint8_t>& args,
-                               const std::vector<uint8_t>& item,
+inline std::string call_bridge(MacroKind kind, const platform::Vec<uint8_t>& args,
+                               const platform::Vec<uint8_t>& item,
                                const InputFacts& facts) {
   platform::Result<TokenStream> args_trees = platform::wire::decode(args.data(), args.size());
   platform::Result<TokenStream> item_trees = platform::wire::decode(item.data(), item.size());
@@ -520,9 +520,9 @@ inline std::string run_lexer(const uint8_t* data, size_t size) {
 
 inline std::string run_wire(MacroKind kind, const uint8_t* data, size_t size) {
   if (size == 0) return "";
-  std::vector<uint8_t> args;
-  std::vector<uint8_t> item;
-  std::vector<TokenStream> seen;  // the facts point into these
+  platform::Vec<uint8_t> args;
+  platform::Vec<uint8_t> item;
+  platform::Vec<TokenStream> seen;  // the facts point into these
   InputFacts facts;
   if ((data[0] & 1) == 0) {
     size_t at = 1;
@@ -531,8 +531,8 @@ inline std::string run_wire(MacroKind kind, const uint8_t* data, size_t size) {
       len |= static_cast<uint32_t>(data[at]) << (8 * k);
     }
     const size_t args_len = std::min<size_t>(len, size - at);
-    args.assign(data + at, data + at + args_len);
-    item.assign(data + at + args_len, data + size);
+    args = platform::Vec<uint8_t>(data + at, data + at + args_len);
+    item = platform::Vec<uint8_t>(data + at + args_len, data + size);
     // What the core sees, for telling copied tokens from made ones.
     for (const auto* buffer : {&args, &item}) {
       platform::Result<TokenStream> decoded =
@@ -574,8 +574,8 @@ inline std::string run_text(const uint8_t* data, size_t size) {
   add_facts(facts, args->tokens);
   add_facts(facts, item->tokens);
   finish_facts(facts);
-  const std::vector<uint8_t> args_wire = platform::wire::encode_stream(args->tokens);
-  const std::vector<uint8_t> item_wire = platform::wire::encode_stream(item->tokens);
+  const platform::Vec<uint8_t> args_wire = platform::wire::encode_stream(args->tokens);
+  const platform::Vec<uint8_t> item_wire = platform::wire::encode_stream(item->tokens);
   for (MacroKind kind : {MacroKind::Bitfield, MacroKind::Bitenum}) {
     std::string fault = call_bridge(kind, args_wire, item_wire, facts);
     if (!fault.empty()) {

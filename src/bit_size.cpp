@@ -4,9 +4,9 @@
 #include <iterator>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "platform/quote.h"
+#include "platform/vec.h"
 
 using namespace platform::literals;
 
@@ -48,8 +48,8 @@ platform::Optional<size_t> storage_width(size_t bits) {
 std::string unsigned_name(size_t bits) { return "u" + std::to_string(bits); }
 
 platform::TokenSlice unsigned_type(size_t bits) {
-  static const std::vector<TokenStream> kTypes = [] {
-    std::vector<TokenStream> types;
+  static const platform::Vec<TokenStream> kTypes = [] {
+    platform::Vec<TokenStream> types;
     for (size_t width : kPlainWidths) {
       types.push_back(platform::stream_of(platform::make_ident(unsigned_name(width))));
     }

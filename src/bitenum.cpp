@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "platform/quote.h"
+#include "platform/vec.h"
 
 using namespace platform::literals;
 
@@ -28,7 +28,7 @@ platform::Optional<size_t> width_of_name(const TokenTree& ident) {
   return platform::parse_decimal(std::string_view(ident.text).substr(1));
 }
 
-TokenStream concat_attrs(const std::vector<platform::Attribute>& attrs,
+TokenStream concat_attrs(const platform::Vec<platform::Attribute>& attrs,
                          bool only_cfg) {
   TokenStream out;
   for (const platform::Attribute& attr : attrs) {

@@ -12,12 +12,12 @@
 #include <exception>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "ffi.h"
 
 #include "expand.h"
 #include "platform/error.h"
+#include "platform/vec.h"
 #include "platform/wire.h"
 
 namespace {
@@ -42,12 +42,12 @@ Expansion run(uint32_t macro_kind, const uint8_t* args, size_t args_len,
                 decoded_item.value());
 }
 
-std::vector<uint8_t> encode(const Expansion& expansion) {
+platform::Vec<uint8_t> encode(const Expansion& expansion) {
   return expansion.aborted ? platform::wire::encode_abort(expansion.message)
                            : platform::wire::encode_answer(expansion.tokens);
 }
 
-int32_t hand_out(const std::vector<uint8_t>& bytes, uint8_t** out,
+int32_t hand_out(const platform::Vec<uint8_t>& bytes, uint8_t** out,
                  size_t* out_len) {
   // malloc(0) may return null; the bridge takes null as failure.
   void* buffer = std::malloc(bytes.empty() ? 1 : bytes.size());

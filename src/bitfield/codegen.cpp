@@ -12,12 +12,12 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "bit_size.h"
 #include "platform/function_ref.h"
 #include "platform/optional.h"
 #include "platform/quote.h"
+#include "platform/vec.h"
 
 using namespace platform::literals;
 
@@ -37,7 +37,7 @@ using platform::u128;
 using platform::stream_of;
 
 // A field's doc attributes, each a slice of the input.
-using Docs = std::vector<platform::TokenSlice>;
+using Docs = platform::Vec<platform::TokenSlice>;
 
 size_t tokens_in(const Docs& docs) {
   size_t size = 0;
@@ -460,7 +460,7 @@ u128 range_mask(size_t start, size_t len) {
 
 // The union of the masks of `count` copies of `ranges`, copy i moved up by
 // i × stride; none when two pieces share a bit.
-platform::Optional<u128> copies_mask(const std::vector<BitRange>& ranges,
+platform::Optional<u128> copies_mask(const platform::Vec<BitRange>& ranges,
                                 size_t stride, size_t count) {
   u128 seen = 0;
   for (size_t i = 0; i < count; ++i) {
@@ -580,12 +580,12 @@ Result<TokenStream> builder_start(const BuilderNames& names, bool has_default,
 
 }  // namespace
 
-Result<std::vector<TokenStream>> generate(
-    const std::vector<FieldDefinition>& fields, BaseDataSize base_data_size) {
+Result<platform::Vec<TokenStream>> generate(
+    const platform::Vec<FieldDefinition>& fields, BaseDataSize base_data_size) {
   const std::string type = bit_size::unsigned_name(base_data_size.built_in_size);
   const Storage storage{.one = "1" + type, .type = type, .extract = "extract_" + type};
 
-  std::vector<TokenStream> accessors;
+  platform::Vec<TokenStream> accessors;
   accessors.reserve(fields.size());
   for (const FieldDefinition& field : fields) {
     ASSIGN_OR_RETURN(TokenStream stream,
@@ -595,7 +595,7 @@ Result<std::vector<TokenStream>> generate(
   return accessors;
 }
 
-bool ranges_have_self_overlap(const std::vector<BitRange>& ranges,
+bool ranges_have_self_overlap(const platform::Vec<BitRange>& ranges,
                               size_t stride, size_t count) {
   return !copies_mask(ranges, stride, count).has_value();
 }
@@ -605,7 +605,7 @@ Result<BuilderParts> make_builder(const TokenTree& struct_name, bool has_default
                                   TokenSlice internal_base_data_type,
                                   const TokenTree& base_data_type,
                                   BaseDataSize base_data_size,
-                                  const std::vector<FieldDefinition>& fields) {
+                                  const platform::Vec<FieldDefinition>& fields) {
   // `text` holds the name without any `r#`, so a raw struct name such as
   // `r#Type` still gives the identifier `PartialType`.
   const BuilderNames names{

@@ -10,12 +10,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "platform/error.h"
 #include "platform/optional.h"
 #include "platform/syntax.h"
 #include "platform/token_tree.h"
+#include "platform/vec.h"
 
 namespace bitfield {
 
@@ -58,7 +58,7 @@ struct FieldDefinition {
   PLATFORM_OUT_OF_LINE_VALUE(FieldDefinition);
 
   platform::TokenTree name;
-  std::vector<BitRange> bit_ranges;  // of element 0 for an array
+  platform::Vec<BitRange> bit_ranges;  // of element 0 for an array
   platform::Optional<ArrayInfo> array;
   platform::Optional<size_t> int_width;   // 0 for bool; absent for a user type
   size_t type_bits = 0;
@@ -71,7 +71,7 @@ struct FieldDefinition {
   platform::TokenSlice raw_type_tokens;
   CustomType enum_type;
   // Each `#[doc …]` attribute as written, `#` to `]`.
-  std::vector<platform::TokenSlice> doc_attrs;
+  platform::Vec<platform::TokenSlice> doc_attrs;
   bool is_plain_int = false;
 };
 

@@ -4,13 +4,13 @@
 
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "bitfield/codegen.h"
 #include "bitfield/parsing.h"
 #include "bit_size.h"
 #include "platform/quote.h"
 #include "platform/syntax.h"
+#include "platform/vec.h"
 
 using namespace platform::literals;
 
@@ -255,7 +255,7 @@ struct Pieces {
   BaseForms forms;
   DefaultItems default_items;
   codegen::BuilderParts builder;
-  std::vector<TokenStream> accessors;
+  platform::Vec<TokenStream> accessors;
 };
 
 // The struct around its raw value, its impl with the accessors and the
@@ -348,7 +348,7 @@ Result<TokenStream> bitfield(const TokenStream& args, const TokenStream& item) {
     return platform::abort_error("bitfield!: Must be used on struct");
   }
 
-  ASSIGN_OR_RETURN(std::vector<FieldDefinition> field_definitions,
+  ASSIGN_OR_RETURN(platform::Vec<FieldDefinition> field_definitions,
                    parsing::parse(parsed.fields, base_data_size));
   ASSIGN_OR_RETURN(pieces.accessors,
                    codegen::generate(field_definitions, base_data_size));

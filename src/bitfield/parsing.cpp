@@ -74,7 +74,7 @@ constexpr const char* kBitError =
 // three describe the attribute being read.
 struct FieldState {
   platform::Optional<uint32_t> seen_range_group;
-  std::vector<BitRange> bit_ranges;
+  platform::Vec<BitRange> bit_ranges;
   bool read_access = false;
   bool write_access = false;
   platform::Optional<size_t> element_count;
@@ -291,13 +291,13 @@ platform::Optional<size_t> decimal_length(const platform::Expr& length) {
 Result<DeclaredType> read_declared_type(const platform::Field& field) {
   DeclaredType declared{.element = &field.ty, .element_count = platform::none};
   if (field.ty.kind == platform::Type::Kind::Array) {
-    const platform::Expr& length = field.ty.len.at(0);
+    const platform::Expr& length = field.ty.len.front();
     declared.element_count = decimal_length(length);
     if (!declared.element_count.has_value()) {
       return platform::abort_error(platform::concat(
           {platform::to_string(length.tokens), " is not a valid number"}));
     }
-    declared.element = &field.ty.elems.at(0);
+    declared.element = &field.ty.elems.front();
   }
   if (declared.element->kind != platform::Type::Kind::Path) {
     return platform::abort_error(platform::concat(
@@ -383,7 +383,7 @@ Status read_bit_attribute(FieldState& state,
 // Attributes in source order: `bit` and `bits` into `state`, `doc` kept,
 // any other refused at its name.
 Status read_attributes(const platform::Field& field, FieldState& state,
-                       std::vector<TokenSlice>& doc_attrs) {
+                       platform::Vec<TokenSlice>& doc_attrs) {
   for (const platform::Attribute& attribute : field.attrs) {
     const platform::Path& path = attribute.path();
     if (path.segments.empty()) {
@@ -409,7 +409,7 @@ Status read_attributes(const platform::Field& field, FieldState& state,
 // The sum of the range lengths. Saturating, so that lengths adding up past
 // the top are reported as too large instead of wrapping to a small sum; a
 // single inverted range keeps its wrapped length.
-size_t count_bits(const std::vector<BitRange>& ranges) {
+size_t count_bits(const platform::Vec<BitRange>& ranges) {
   size_t number_of_bits = 0;
   for (const BitRange& range : ranges) {
     number_of_bits = saturating_add(number_of_bits, range.end - range.start);
@@ -438,7 +438,7 @@ Result<RawType> raw_type_of(const platform::Type& ty,
 // Width check: a bool takes exactly one bit, any other type as many bits as
 // it is wide.
 Status check_width(const FieldMessages& messages, const platform::Type& ty,
-                   const std::vector<BitRange>& bit_ranges, size_t type_bits,
+                   const platform::Vec<BitRange>& bit_ranges, size_t type_bits,
                    size_t number_of_bits) {
   if (type_bits == 0) {
     if (number_of_bits == 1 && bit_ranges.size() == 1) {
@@ -570,9 +570,9 @@ Result<AccessorTypes> accessor_types(const platform::Type& ty, bool is_builtin,
 
 namespace parsing {
 
-Result<std::vector<FieldDefinition>> parse(const platform::Fields& fields,
+Result<platform::Vec<FieldDefinition>> parse(const platform::Fields& fields,
                                            BaseDataSize base_data_size) {
-  std::vector<FieldDefinition> definitions;
+  platform::Vec<FieldDefinition> definitions;
   definitions.reserve(fields.fields.size());
   for (const platform::Field& field : fields.fields) {
     ASSIGN_OR_RETURN(FieldDefinition definition,
@@ -594,7 +594,7 @@ Result<FieldDefinition> parse_field(size_t built_in_size,
 
   FieldState state;
   state.element_count = declared.element_count;
-  std::vector<TokenSlice> doc_attrs;
+  platform::Vec<TokenSlice> doc_attrs;
   RETURN_IF_ERROR(read_attributes(field, state, doc_attrs));
 
   size_t number_of_bits = count_bits(state.bit_ranges);
@@ -675,7 +675,7 @@ Status ArgumentParser::parse_argument_tokens(TokenSlice tokens,
         break;
       }
       case platform::TokenKind::Group: {
-        Result<std::vector<platform::Expr>> elements =
+        Result<platform::Vec<platform::Expr>> elements =
             platform::parse_array_expr(tree);
         if (!elements.ok()) return unwrap_failed(elements.error());
         // Every element of the group shares the group's position as its

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "bitfield/field_definition.h"
 #include "platform/error.h"
@@ -12,13 +11,14 @@
 #include "platform/optional.h"
 #include "platform/syntax.h"
 #include "platform/token_tree.h"
+#include "platform/vec.h"
 
 namespace bitfield {
 
 namespace parsing {
 
 // One field definition per field, in order, or the first field's failure.
-platform::Result<std::vector<FieldDefinition>> parse(
+platform::Result<platform::Vec<FieldDefinition>> parse(
     const platform::Fields& fields, BaseDataSize base_data_size);
 
 platform::Result<FieldDefinition> parse_field(size_t built_in_size,

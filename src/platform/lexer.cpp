@@ -385,7 +385,7 @@ class Lexer {
   size_t pos_ = 0;
   uint32_t next_id_;
   Lexed out_;
-  std::vector<Frame> stack_;
+  Vec<Frame> stack_;
 };
 
 void reset_spans(TokenStream& stream) {

@@ -13,10 +13,10 @@
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "platform/error.h"
 #include "platform/token_tree.h"
+#include "platform/vec.h"
 
 namespace platform {
 
@@ -31,7 +31,7 @@ struct Lexed {
   // Indexed by span id: `spans[token.span.id]` is the token's source
   // range (for a group, from its opening to its closing delimiter).
   // Entry 0 stands for the call site.
-  std::vector<SourceRange> spans;
+  Vec<SourceRange> spans;
 };
 
 // Every token gets a distinct span id, counting up from `first_span_id`

@@ -413,11 +413,11 @@ Error unprintable_text_hole() {
 // time, and the spaces the encoder put at a stand-in are the ones a value
 // with that kind of edge needs there.
 Status Template::prepare_text_run(size_t begin, size_t end, const TokenStream& built) {
-  std::vector<uint32_t> holes;
+  Vec<uint32_t> holes;
   for (size_t i = begin; i < end; ++i) {
     if (pieces_[i].kind == Piece::Kind::TextHole) holes.push_back(static_cast<uint32_t>(i));
   }
-  std::vector<std::string> texts[kEdges];
+  Vec<std::string> texts[kEdges];
   for (int k = 0; k < kEdges; ++k) {
     const Edge edge = static_cast<Edge>(k);
     TokenStream own;
@@ -649,7 +649,7 @@ class BoundHoles {
  private:
   static constexpr size_t kInline = 16;
   const Binding* inline_[kInline];
-  std::vector<const Binding*> heap_;
+  Vec<const Binding*> heap_;
   const Binding** bound_ = inline_;
 };
 
@@ -834,7 +834,7 @@ void TokenWriter::keep_first_fault(Status status) {
   if (!status.ok() && !error_) error_ = std::move(status).error();
 }
 
-TokenWriter& TokenWriter::join(const std::vector<TokenStream>& items,
+TokenWriter& TokenWriter::join(const Vec<TokenStream>& items,
                        std::string_view separator) {
   for (size_t i = 0; i < items.size(); ++i) {
     if (i > 0 && !separator.empty()) punct(separator);
@@ -843,7 +843,7 @@ TokenWriter& TokenWriter::join(const std::vector<TokenStream>& items,
   return *this;
 }
 
-TokenWriter& TokenWriter::join(std::vector<TokenStream>&& items,
+TokenWriter& TokenWriter::join(Vec<TokenStream>&& items,
                        std::string_view separator) {
   for (size_t i = 0; i < items.size(); ++i) {
     if (i > 0 && !separator.empty()) punct(separator);

@@ -52,11 +52,11 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "platform/error.h"
 #include "platform/optional.h"
 #include "platform/token_tree.h"
+#include "platform/vec.h"
 
 namespace platform {
 
@@ -220,11 +220,11 @@ class Template {
   std::string owned_;
   std::string_view spellings_;
   std::string prepared_;  // the texts of the prepared stretches
-  std::vector<Piece> pieces_;
+  Vec<Piece> pieces_;
   uint32_t top_trees_ = 0;  // trees at the top level, holes not counted
   uint32_t top_holes_ = 0;
-  std::vector<uint32_t> holes_;  // the index of each hole's piece
-  std::vector<Part> parts_;
+  Vec<uint32_t> holes_;  // the index of each hole's piece
+  Vec<Part> parts_;
   Optional<Error> fault_;
 };
 
@@ -285,9 +285,9 @@ class TokenWriter {
                      std::initializer_list<Binding> bindings = {});
   // Appends each stream, with `separator` (a punctuation text such as ","
   // or "|", or empty) between them.
-  TokenWriter& join(const std::vector<TokenStream>& items,
+  TokenWriter& join(const Vec<TokenStream>& items,
                     std::string_view separator);
-  TokenWriter& join(std::vector<TokenStream>&& items,
+  TokenWriter& join(Vec<TokenStream>&& items,
                     std::string_view separator);
 
   Result<TokenStream> take();

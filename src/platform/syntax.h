@@ -24,13 +24,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/error.h"
 #include "platform/function_ref.h"
 #include "platform/int128.h"
 #include "platform/optional.h"
 #include "platform/token_tree.h"
+#include "platform/vec.h"
 
 namespace platform {
 
@@ -189,7 +189,7 @@ struct GenericArgument {
                               Constraint };
   Kind kind = Kind::Type;
   TokenSlice tokens;
-  std::vector<Type> type;  // Kind::Type: exactly one
+  Vec<Type> type;  // Kind::Type: exactly one
 };
 
 struct PathArguments {
@@ -198,7 +198,7 @@ struct PathArguments {
   enum class Kind : uint8_t { None, AngleBracketed, Parenthesized };
   Kind kind = Kind::None;
   bool turbofish = false;  // `::<…>`
-  std::vector<GenericArgument> args;  // AngleBracketed
+  Vec<GenericArgument> args;  // AngleBracketed
   TokenSlice tokens;
 };
 
@@ -213,7 +213,7 @@ struct Path {
   PLATFORM_OUT_OF_LINE_VALUE(Path);
 
   bool leading_colon = false;
-  std::vector<PathSegment> segments;
+  Vec<PathSegment> segments;
   TokenSlice tokens;
 
   // No leading `::`, one segment, no arguments, spelled `word`.
@@ -243,9 +243,9 @@ struct Type {
   TokenSlice tokens;
   bool qself = false;          // Path: qualified `<T as Trait>::…`
   Path path;                   // Path, Macro
-  std::vector<Type> elems;     // Array/Slice/Reference/Ptr/Paren/Group: 1;
+  Vec<Type> elems;     // Array/Slice/Reference/Ptr/Paren/Group: 1;
                                // Tuple: its elements
-  std::vector<Expr> len;       // Array: exactly one, the length
+  Vec<Expr> len;       // Array: exactly one, the length
 };
 
 struct Expr {
@@ -258,7 +258,7 @@ struct Expr {
   Kind kind = Kind::Other;
   TokenSlice tokens;
   const TokenTree* lit = nullptr;  // Lit: the literal (also `true`/`false`)
-  std::vector<Expr> elems;       // Array, Tuple: elements; Paren/Group: 1
+  Vec<Expr> elems;       // Array, Tuple: elements; Paren/Group: 1
 };
 
 struct Meta {
@@ -297,7 +297,7 @@ struct Generics {
 struct Field {
   PLATFORM_OUT_OF_LINE_VALUE(Field);
 
-  std::vector<Attribute> attrs;
+  Vec<Attribute> attrs;
   Visibility vis;
   const TokenTree* ident = nullptr;  // none in a tuple struct
   Type ty;
@@ -309,14 +309,14 @@ struct Fields {
 
   enum class Kind : uint8_t { Named, Unnamed, Unit };
   Kind kind = Kind::Unit;
-  std::vector<Field> fields;
+  Vec<Field> fields;
   TokenSlice tokens;  // the `{…}` or `(…)` group, or empty
 };
 
 struct Variant {
   PLATFORM_OUT_OF_LINE_VALUE(Variant);
 
-  std::vector<Attribute> attrs;
+  Vec<Attribute> attrs;
   const TokenTree* ident = nullptr;
   Fields fields;
   Optional<Expr> discriminant;
@@ -329,12 +329,12 @@ struct Item {
 
   enum class Kind : uint8_t { Struct, Enum, Union };
   Kind kind = Kind::Struct;
-  std::vector<Attribute> attrs;
+  Vec<Attribute> attrs;
   Visibility vis;
   const TokenTree* ident = nullptr;
   Generics generics;
   Fields fields;                  // Struct, Union
-  std::vector<Variant> variants;  // Enum
+  Vec<Variant> variants;  // Enum
   TokenSlice variant_tokens;      // Enum: inside the braces, as written
   TokenSlice tokens;              // the whole item
 };
@@ -342,7 +342,7 @@ struct Item {
 // ---------------------------------------------------------------- parsers
 
 Result<Attribute> parse_attribute(ParseStream& in);
-Result<std::vector<Attribute>> parse_outer_attributes(ParseStream& in);
+Result<Vec<Attribute>> parse_outer_attributes(ParseStream& in);
 Result<Meta> parse_meta(ParseStream& in);
 Result<Visibility> parse_visibility(ParseStream& in);
 // A path without generic arguments: `::`? ident (`::` ident)*.
@@ -367,8 +367,8 @@ Result<TokenTree> parse_int_literal_text(std::string_view text);
 Result<TokenTree> parse_token_tree_text(std::string_view text);
 // `tree` is a bracket group holding expressions separated by commas, with
 // an optional trailing comma; "expected square brackets" otherwise.
-Result<std::vector<Expr>> parse_array_expr(const TokenTree& tree);
-Result<std::vector<Expr>> parse_array_expr(const TokenTree&& tree) = delete;
+Result<Vec<Expr>> parse_array_expr(const TokenTree& tree);
+Result<Vec<Expr>> parse_array_expr(const TokenTree&& tree) = delete;
 // `meta` must be `path(…)`, `path[…]` or `path{…}`.
 Status require_list(const Meta& meta);
 

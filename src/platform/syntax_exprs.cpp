@@ -81,7 +81,7 @@ bool peek_range_end(const ParseStream& in) {
 }
 
 // One element of an expression list, appended to `elems`.
-Status parse_expr_into(ParseStream& in, std::vector<Expr>& elems) {
+Status parse_expr_into(ParseStream& in, Vec<Expr>& elems) {
   ASSIGN_OR_RETURN(Expr e, parse_expr(in));
   elems.push_back(std::move(e));
   return ok_status();
@@ -89,7 +89,7 @@ Status parse_expr_into(ParseStream& in, std::vector<Expr>& elems) {
 
 // Comma-separated expressions with an optional trailing comma, to the end,
 // appended to `elems`.
-Result<ListShape> parse_exprs(ParseStream& in, std::vector<Expr>& elems) {
+Result<ListShape> parse_exprs(ParseStream& in, Vec<Expr>& elems) {
   return parse_terminated(in, ',', [&elems](ParseStream& elem) {
     return parse_expr_into(elem, elems);
   });
@@ -98,7 +98,7 @@ Result<ListShape> parse_exprs(ParseStream& in, std::vector<Expr>& elems) {
 // The same over the contents of `group`, a tree of `in`.
 Result<ListShape> parse_group_exprs(const TokenTree& group,
                                     const ParseStream& in,
-                                    std::vector<Expr>& elems) {
+                                    Vec<Expr>& elems) {
   return parse_group_terminated(group, in, ',', [&elems](ParseStream& elem) {
     return parse_expr_into(elem, elems);
   });
@@ -267,7 +267,7 @@ Result<Expr> parse_postfix(ParseStream& in) {
   bool changed = false;
   while (true) {
     if (in.peek_group(Delimiter::Parenthesis)) {
-      std::vector<Expr> args;
+      Vec<Expr> args;
       RETURN_IF_ERROR(parse_group_exprs(in.step(), in, args));
       e.kind = Expr::Kind::Call;
     } else if (in.peek_group(Delimiter::Bracket)) {
@@ -301,7 +301,7 @@ Result<Expr> parse_postfix(ParseStream& in) {
           if (!la.peek_group(Delimiter::Parenthesis)) return la.error();
         }
         if (in.peek_group(Delimiter::Parenthesis)) {
-          std::vector<Expr> args;
+          Vec<Expr> args;
           RETURN_IF_ERROR(parse_group_exprs(in.step(), in, args));
           method = true;
         }
@@ -419,7 +419,7 @@ Result<Expr> parse_expr(ParseStream& in) {
   return parse_binary(in, kAssignPrec);
 }
 
-Result<std::vector<Expr>> parse_array_expr(const TokenTree& tree) {
+Result<Vec<Expr>> parse_array_expr(const TokenTree& tree) {
   const TokenTree* group = &tree;
   // An array passed on as `$e:expr` is wrapped in an invisible group.
   if (group->is_group() && group->delimiter == Delimiter::None &&
@@ -428,7 +428,7 @@ Result<std::vector<Expr>> parse_array_expr(const TokenTree& tree) {
   if (!group->is_group() || group->delimiter != Delimiter::Bracket)
     return error_at(tree.span, "expected square brackets");
   ParseStream inner(group->stream, group->span);
-  std::vector<Expr> elems;
+  Vec<Expr> elems;
   RETURN_IF_ERROR(parse_exprs(inner, elems));
   return elems;
 }

@@ -14,11 +14,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "platform/error.h"
 #include "platform/syntax.h"
 #include "platform/token_tree.h"
+#include "platform/vec.h"
 
 namespace platform::syntax_internal {
 
@@ -64,7 +64,7 @@ Result<Path> parse_path_styled(ParseStream& in, PathStyle style);
 // <T as Trait>::X or <T>::X, with `in` at the `<`.
 Result<Path> parse_qualified_path(ParseStream& in, PathStyle style);
 // <'a, T, 3, Item = u8, T: Bound>, with `in` after the `<`; takes the `>`.
-Result<std::vector<GenericArgument>> parse_angle_args(ParseStream& in);
+Result<Vec<GenericArgument>> parse_angle_args(ParseStream& in);
 Result<Type> parse_type_opts(ParseStream& in, bool allow_plus);
 // `<…>` as written, or empty when the stream is not at `<`.
 Result<TokenSlice> parse_generic_params_tokens(ParseStream& in);

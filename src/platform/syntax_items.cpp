@@ -87,8 +87,8 @@ Result<Attribute> parse_attribute(ParseStream& in) {
   return attr;
 }
 
-Result<std::vector<Attribute>> parse_outer_attributes(ParseStream& in) {
-  std::vector<Attribute> attrs;
+Result<Vec<Attribute>> parse_outer_attributes(ParseStream& in) {
+  Vec<Attribute> attrs;
   while (in.peek_punct('#')) {
     const TokenTree* next = in.peek(1);
     if (next == nullptr || !next->is_group() ||

@@ -152,9 +152,9 @@ Result<GenericArgument> parse_generic_argument(ParseStream& in) {
 
 // <'a, T, 3, Item = u8, T: Bound>
 //  ^ after the `<`
-Result<std::vector<GenericArgument>> syntax_internal::parse_angle_args(
+Result<Vec<GenericArgument>> syntax_internal::parse_angle_args(
     ParseStream& in) {
-  std::vector<GenericArgument> args;
+  Vec<GenericArgument> args;
   RETURN_IF_ERROR(parse_angle_list(
       in, CutShort::ExpectClose, [&args](ParseStream& item) -> Status {
         ASSIGN_OR_RETURN(GenericArgument arg, parse_generic_argument(item));

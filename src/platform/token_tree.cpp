@@ -1,7 +1,6 @@
 #include "platform/token_tree.h"
 
 #include <cstddef>
-#include <iterator>
 #include <utility>
 
 #include "platform/lexer.h"
@@ -60,7 +59,7 @@ TokenStream stream_of(TokenTree tree) {
 }
 
 void append(TokenStream& out, TokenSlice more) {
-  out.insert(out.end(), more.begin(), more.end());
+  out.append(more.begin(), more.end());
 }
 
 void append(TokenStream& out, TokenStream&& more) {
@@ -68,8 +67,8 @@ void append(TokenStream& out, TokenStream&& more) {
     out = std::move(more);
     return;
   }
-  out.insert(out.end(), std::make_move_iterator(more.begin()),
-             std::make_move_iterator(more.end()));
+  out.reserve_more(more.size());
+  for (TokenTree& tree : more) out.push_back(std::move(tree));
   more.clear();
 }
 
@@ -187,7 +186,7 @@ struct Unit {
 
 // Invisible groups print their contents only, so they are spliced in
 // before units are formed; spacing then ignores where they were.
-void flatten(TokenSlice stream, std::vector<const TokenTree*>& out) {
+void flatten(TokenSlice stream, Vec<const TokenTree*>& out) {
   for (const TokenTree& tree : stream) {
     if (tree.is_group() && tree.delimiter == Delimiter::None) {
       flatten(tree.stream, out);
@@ -225,8 +224,8 @@ constexpr std::string_view kMultiCharOps[] = {
     "+=",  "-=",  "*=",  "/=",  "%=", "^=", "&=", "|=", "..", "&&", "||",
 };
 
-std::vector<std::string> split_pieces(std::string_view op) {
-  std::vector<std::string> pieces;
+Vec<std::string> split_pieces(std::string_view op) {
+  Vec<std::string> pieces;
   size_t i = 0;
   while (i < op.size()) {
     size_t len = 1;
@@ -257,13 +256,13 @@ OpClass classify(std::string_view piece, bool operand_before) {
   return OpClass::Binary;
 }
 
-bool is_lifetime_tick(const std::vector<const TokenTree*>& flat, size_t i) {
+bool is_lifetime_tick(const Vec<const TokenTree*>& flat, size_t i) {
   return flat[i]->is_punct('\'') && i + 1 < flat.size() &&
          flat[i + 1]->is_ident();
 }
 
-std::vector<Unit> make_units(const std::vector<const TokenTree*>& flat) {
-  std::vector<Unit> units;
+Vec<Unit> make_units(const Vec<const TokenTree*>& flat) {
+  Vec<Unit> units;
   size_t i = 0;
   while (i < flat.size()) {
     const TokenTree* tree = flat[i];
@@ -290,7 +289,7 @@ std::vector<Unit> make_units(const std::vector<const TokenTree*>& flat) {
                          flat[i]->is_punct() && !is_lifetime_tick(flat, i);
         if (!continues) break;
       }
-      std::vector<std::string> pieces = split_pieces(unit.op);
+      Vec<std::string> pieces = split_pieces(unit.op);
       bool operand_before = !units.empty() && is_operand(units.back());
       unit.first_piece = pieces.front();
       unit.first_class = classify(pieces.front(), operand_before);
@@ -385,8 +384,8 @@ void print_unit(const Unit& unit, std::string& out) {
   }
 }
 
-void print_flat(const std::vector<const TokenTree*>& flat, std::string& out) {
-  std::vector<Unit> units = make_units(flat);
+void print_flat(const Vec<const TokenTree*>& flat, std::string& out) {
+  Vec<Unit> units = make_units(flat);
   for (size_t i = 0; i < units.size(); ++i) {
     const Unit* after = i + 1 < units.size() ? &units[i + 1] : nullptr;
     if (i > 0 && space_between(units[i - 1], units[i], after)) out += ' ';
@@ -395,7 +394,7 @@ void print_flat(const std::vector<const TokenTree*>& flat, std::string& out) {
 }
 
 void print_stream(TokenSlice stream, std::string& out) {
-  std::vector<const TokenTree*> flat;
+  Vec<const TokenTree*> flat;
   flatten(stream, flat);
   print_flat(flat, out);
 }

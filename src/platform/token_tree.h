@@ -21,7 +21,8 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "platform/vec.h"
 
 namespace platform {
 
@@ -65,7 +66,7 @@ char close_char(Delimiter delimiter);
   T::~T() = default
 
 struct TokenTree;
-using TokenStream = std::vector<TokenTree>;
+using TokenStream = Vec<TokenTree>;
 // Consecutive trees of a stream, not owned: valid only while that stream
 // lives and is not changed. Syntax nodes refer to their input this way.
 using TokenSlice = std::span<const TokenTree>;

@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "platform/lexer.h"
 #include "platform/lexical.h"
 #include "platform/optional.h"
+#include "platform/vec.h"
 
 namespace platform::wire {
 namespace {
@@ -137,7 +137,7 @@ class Bytes {
   // Takes back everything written after the first `size` bytes.
   void truncate(size_t size) { size_ = size; }
 
-  std::vector<uint8_t> take() const { return std::vector<uint8_t>(bytes_.get(), bytes_.get() + size_); }
+  Vec<uint8_t> take() const { return Vec<uint8_t>(bytes_.get(), bytes_.get() + size_); }
 
  private:
   static void store_u32(uint8_t* at, uint32_t value) {
@@ -206,7 +206,7 @@ void put_tree_header(Bytes& out, const TokenTree& tree) {
 
 void put_stream(Bytes& out, const TokenStream& stream) {
   // (stream, next index) pairs; a group's children follow its header.
-  std::vector<std::pair<const TokenStream*, size_t>> stack;
+  Vec<std::pair<const TokenStream*, size_t>> stack;
   out.u32(static_cast<uint32_t>(stream.size()));
   stack.emplace_back(&stream, 0);
   while (!stack.empty()) {
@@ -488,7 +488,7 @@ struct OutFrame {
 };
 
 void put_answer_stream(Bytes& out, const TokenStream& stream) {
-  std::vector<OutFrame> stack;
+  Vec<OutFrame> stack;
   stack.reserve(16);
   stack.push_back(OutFrame{.stream = &stream, .index = 0, .count_at = out.size(), .records = 0});
   out.u32(0);
@@ -581,7 +581,7 @@ Status read_literal(Reader& in, Span span, size_t start, TokenStream& out) {
 }
 
 // A group record's header: the group becomes a new open frame on `stack`.
-Status open_group(Reader& in, Span span, size_t start, std::vector<Frame>& stack) {
+Status open_group(Reader& in, Span span, size_t start, Vec<Frame>& stack) {
   uint8_t delimiter = 0;
   uint32_t children = 0;
   if (!in.u8(delimiter) || delimiter > 3) return malformed("bad delimiter", start);
@@ -600,7 +600,7 @@ Status open_group(Reader& in, Span span, size_t start, std::vector<Frame>& stack
 }
 
 // A text record: its trees, lexed, go into the innermost open frame.
-Status read_text(Reader& in, Span span, size_t start, std::vector<Frame>& stack) {
+Status read_text(Reader& in, Span span, size_t start, Vec<Frame>& stack) {
   std::string text;
   if (!in.text(text)) return malformed("truncated text", start);
   if (text.empty()) return malformed("empty text", start);
@@ -616,7 +616,7 @@ Status read_text(Reader& in, Span span, size_t start, std::vector<Frame>& stack)
 }
 
 // Closes the innermost frame into a group tree of the frame around it.
-void close_group(std::vector<Frame>& stack) {
+void close_group(Vec<Frame>& stack) {
   Frame done = std::move(stack.back());
   stack.pop_back();
   TokenTree group;
@@ -636,7 +636,7 @@ Result<TokenStream> decode(const uint8_t* data, size_t size) {
   if (!in.u32(count)) return malformed("missing stream count", in.position());
   if (!valid_count(in, count)) return malformed("tree count too large", 0);
 
-  std::vector<Frame> stack;
+  Vec<Frame> stack;
   stack.push_back(Frame{.trees = {}, .remaining = count});
   stack.back().trees.reserve(count);
   while (true) {
@@ -679,14 +679,14 @@ Result<TokenStream> decode(const uint8_t* data, size_t size) {
   return std::move(stack.back().trees);
 }
 
-std::vector<uint8_t> encode_stream(const TokenStream& stream) {
+Vec<uint8_t> encode_stream(const TokenStream& stream) {
   if (has_text(stream)) return encode_stream(materialize(stream));
   Bytes out(1024);
   put_stream(out, stream);
   return out.take();
 }
 
-std::vector<uint8_t> encode_answer(const TokenStream& tokens) {
+Vec<uint8_t> encode_answer(const TokenStream& tokens) {
   Bytes out(16 * 1024);
   out.u8(0);
   put_answer_stream(out, tokens);
@@ -696,11 +696,11 @@ std::vector<uint8_t> encode_answer(const TokenStream& tokens) {
 Optional<std::string> call_site_text(const TokenStream& trees) {
   Bytes out(256);
   if (print_units(trees, 0, out) != trees.size()) return none;
-  const std::vector<uint8_t> bytes = out.take();
+  const Vec<uint8_t> bytes = out.take();
   return std::string(bytes.begin(), bytes.end());
 }
 
-std::vector<uint8_t> encode_abort(std::string_view message) {
+Vec<uint8_t> encode_abort(std::string_view message) {
   Bytes out(5 + message.size());
   out.u8(1);
   put_text(out, message);

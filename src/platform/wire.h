@@ -47,11 +47,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/error.h"
 #include "platform/optional.h"
 #include "platform/token_tree.h"
+#include "platform/vec.h"
 
 namespace platform::wire {
 
@@ -62,10 +62,10 @@ Result<TokenStream> decode(const uint8_t* data, size_t size);
 
 // One stream in the format above (what `decode` reads back); text trees
 // go as the trees they stand for.
-std::vector<uint8_t> encode_stream(const TokenStream& stream);
+Vec<uint8_t> encode_stream(const TokenStream& stream);
 
 // The answer carrying `tokens`, with text runs.
-std::vector<uint8_t> encode_answer(const TokenStream& tokens);
+Vec<uint8_t> encode_answer(const TokenStream& tokens);
 
 // The text that trees at the call site go as in an answer's text record,
 // as `encode_answer` prints them; none when some tree cannot go as text.
@@ -73,7 +73,7 @@ std::vector<uint8_t> encode_answer(const TokenStream& tokens);
 Optional<std::string> call_site_text(const TokenStream& trees);
 
 // The answer that aborts the expansion with `message`.
-std::vector<uint8_t> encode_abort(std::string_view message);
+Vec<uint8_t> encode_abort(std::string_view message);
 
 // An answer read back, its text records lexed by this library's lexer in
 // place of the compiler's parser: the tests and the fuzz targets check

@@ -7,13 +7,13 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "bitenum.h"
 #include "expand.h"
 #include "platform/error.h"
 #include "platform/optional.h"
 #include "platform/token_tree.h"
+#include "platform/vec.h"
 #include "test_support.h"
 
 namespace {
@@ -59,7 +59,7 @@ void expect_success(const Output& r) {
 // ------------------------------------------------------------ spans
 
 void collect_idents(const TokenStream& tokens, std::string_view word,
-                    std::vector<platform::Span>* spans) {
+                    platform::Vec<platform::Span>* spans) {
   for (const platform::TokenTree& tree : tokens) {
     if (tree.is_group()) collect_idents(tree.stream, word, spans);
     if (tree.is_ident(word)) spans->push_back(tree.span);
@@ -72,7 +72,7 @@ TEST(BitenumGenerate, BaseTypeCarriesTheStoragePathSpan) {
   Output r = run("u8", "enum Mode { Off = 0 }");
   expect_success(r);
   ASSERT_FALSE(r.source.args.empty());
-  std::vector<platform::Span> spans;
+  platform::Vec<platform::Span> spans;
   collect_idents(r.out.tokens, "u8", &spans);
   EXPECT_EQ(spans.size(), 4u);
   for (platform::Span span : spans) EXPECT_EQ(span, r.source.args[0].span);

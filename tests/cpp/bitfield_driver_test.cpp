@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "bitfield/mod.h"
 #include "platform/optional.h"
+#include "platform/vec.h"
 #include "test_support.h"
 
 namespace {
@@ -334,10 +334,10 @@ TEST(BitfieldSkeleton, UserTokensKeepTheirSpans) {
                                  "#[allow(dead_code)] pub struct Named;",
                                  &source);
   ASSERT_FALSE(out.aborted) << out.message;
-  std::vector<std::string> seen;
+  platform::Vec<std::string> seen;
   // Walks the whole output and records the source text of every token that
   // does not carry the call-site span.
-  std::vector<const platform::TokenStream*> pending{&out.tokens};
+  platform::Vec<const platform::TokenStream*> pending{&out.tokens};
   while (!pending.empty()) {
     const platform::TokenStream* stream = pending.back();
     pending.pop_back();

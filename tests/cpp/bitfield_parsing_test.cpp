@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "bitfield/parsing.h"
 #include "platform/lexer.h"
 #include "platform/syntax.h"
+#include "platform/vec.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ std::string describe_call(const ArgumentParser& state, bool in_array,
 }
 
 struct WalkResult {
-  std::vector<std::string> calls;
+  platform::Vec<std::string> calls;
   platform::Status status = platform::ok_status();
   std::string covered;
 };
@@ -99,7 +99,7 @@ WalkResult walk(const std::string& source) {
 TEST(BitfieldArgumentParser, HandsEachFinishedArgumentToTheCallback) {
   struct Case {
     std::string source;
-    std::vector<std::string> calls;
+    platform::Vec<std::string> calls;
   };
   const Case cases[] = {
       // The group number of a top-level argument is the position of the
@@ -195,7 +195,7 @@ TEST(BitfieldArgumentParser, StopsAtTheFirstError) {
   WalkResult result = walk("r, x, w");
   ASSERT_FALSE(result.status.ok());
   EXPECT_EQ(result.covered, "x");
-  EXPECT_EQ(result.calls, std::vector<std::string>{"Read@1"});
+  EXPECT_EQ(result.calls, platform::Vec<std::string>{"Read@1"});
 }
 
 TEST(BitfieldArgumentParser, AbortsOnAGroupThatIsNoArrayExpression) {
@@ -504,14 +504,14 @@ TEST(BitfieldFieldParser, KeepsTheUsersTokensAndSpans) {
 
 TEST(BitfieldFieldParser, ParsesEveryFieldOrStopsAtTheFirstFailure) {
   ParsedStruct empty = parse_struct("");
-  platform::Result<std::vector<FieldDefinition>> none =
+  platform::Result<platform::Vec<FieldDefinition>> none =
       bitfield::parsing::parse(empty.item.fields, {8, 8});
   ASSERT_TRUE(none.ok());
   EXPECT_TRUE(none->empty());
 
   ParsedStruct two = parse_struct(
       "#[bit(0, rw)] a: bool, #[bits(1..=7, r)] b: u7");
-  platform::Result<std::vector<FieldDefinition>> both =
+  platform::Result<platform::Vec<FieldDefinition>> both =
       bitfield::parsing::parse(two.item.fields, {8, 7});
   ASSERT_TRUE(both.ok()) << both.error().message;
   ASSERT_EQ(both->size(), 2u);
@@ -522,7 +522,7 @@ TEST(BitfieldFieldParser, ParsesEveryFieldOrStopsAtTheFirstFailure) {
   // second would raise.
   ParsedStruct failing = parse_struct(
       "#[bits(0..=3, rw)] a: u8, #[bits(0..=3)] b: (u8, u8)");
-  platform::Result<std::vector<FieldDefinition>> first =
+  platform::Result<platform::Vec<FieldDefinition>> first =
       bitfield::parsing::parse(failing.item.fields, {8, 8});
   ASSERT_FALSE(first.ok());
   EXPECT_FALSE(first.error().abort);
@@ -537,7 +537,7 @@ struct MessageCase {
   std::string covered;  // compile errors only
 };
 
-void check_messages(const std::vector<MessageCase>& cases) {
+void check_messages(const platform::Vec<MessageCase>& cases) {
   for (const MessageCase& c : cases) {
     FieldOutcome outcome = parse_one(c.built_in_size, c.field);
     ASSERT_FALSE(outcome.ok) << c.field << " gave " << outcome.description;
@@ -738,7 +738,7 @@ TEST(BitfieldFieldParser, AbortsOnATupleStructField) {
   ASSERT_TRUE(lexed.ok());
   platform::Result<platform::Item> item = platform::parse_item(lexed->tokens);
   ASSERT_TRUE(item.ok()) << item.error().message;
-  platform::Result<std::vector<FieldDefinition>> result =
+  platform::Result<platform::Vec<FieldDefinition>> result =
       bitfield::parsing::parse(item->fields, {8, 8});
   ASSERT_FALSE(result.ok());
   EXPECT_TRUE(result.error().abort);

@@ -8,7 +8,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "bit_size.h"
 #include "bitfield/codegen.h"
@@ -17,6 +16,7 @@
 #include "platform/lexer.h"
 #include "platform/optional.h"
 #include "platform/syntax.h"
+#include "platform/vec.h"
 #include "platform/wire.h"
 #include "test_support.h"
 
@@ -40,7 +40,7 @@ struct Fixture {
 
   TokenStream input;
   platform::Item item;
-  std::vector<FieldDefinition> fields;
+  platform::Vec<FieldDefinition> fields;
   BaseDataSize size;
   platform::TokenSlice internal;
   platform::TokenTree base;
@@ -61,21 +61,21 @@ Fixture parse_struct(std::string_view base, std::string_view item_text) {
   EXPECT_TRUE(item.ok()) << item.error().message;
   if (!item.ok()) return out;
   out.item = *item;
-  platform::Result<std::vector<FieldDefinition>> fields =
+  platform::Result<platform::Vec<FieldDefinition>> fields =
       bitfield::parsing::parse(out.item.fields, out.size);
   EXPECT_TRUE(fields.ok()) << fields.error().message;
   if (fields.ok()) out.fields = *fields;
   return out;
 }
 
-platform::Result<std::vector<TokenStream>> generate(const Fixture& fixture) {
+platform::Result<platform::Vec<TokenStream>> generate(const Fixture& fixture) {
   return bitfield::codegen::generate(fixture.fields, fixture.size);
 }
 
 // The field parser keeps ranges inside the storage; code generation does
 // not rely on it, so these fixtures move a parsed field's ranges by hand.
 Fixture with_ranges(std::string_view base, std::string_view field,
-                    std::vector<BitRange> ranges) {
+                    platform::Vec<BitRange> ranges) {
   Fixture fixture =
       parse_struct(base, "struct S { " + std::string(field) + " }");
   if (fixture.fields.size() == 1) fixture.fields[0].bit_ranges = ranges;
@@ -83,8 +83,8 @@ Fixture with_ranges(std::string_view base, std::string_view field,
 }
 
 platform::Error abort_of(std::string_view base, std::string_view field,
-                         std::vector<BitRange> ranges) {
-  platform::Result<std::vector<TokenStream>> result =
+                         platform::Vec<BitRange> ranges) {
+  platform::Result<platform::Vec<TokenStream>> result =
       generate(with_ranges(base, field, std::move(ranges)));
   EXPECT_FALSE(result.ok());
   if (result.ok()) return {};
@@ -110,9 +110,9 @@ platform::Result<bitfield::codegen::BuilderParts> builder_of(
 // ---------------------------------------------------------------- accessors
 
 // The names after `fn` in a stream, in order.
-std::vector<std::string> method_names(const TokenStream& output) {
+platform::Vec<std::string> method_names(const TokenStream& output) {
   const TokenStream stream = platform::materialize(output);
-  std::vector<std::string> names;
+  platform::Vec<std::string> names;
   for (size_t i = 0; i + 1 < stream.size(); ++i) {
     if (stream[i].is_ident("fn")) names.push_back(stream[i + 1].text);
   }
@@ -125,20 +125,20 @@ TEST(CodegenAccessors, AccessDecidesWhichMethodsExist) {
       "u16",
       "struct S { #[bits(0..=7)] none: u8, #[bits(0..=7, r)] read: u8, "
       "#[bits(8..=15, w)] write: u8, #[bits(8..=15, rw)] both: u8 }");
-  platform::Result<std::vector<TokenStream>> result = generate(fixture);
+  platform::Result<platform::Vec<TokenStream>> result = generate(fixture);
   ASSERT_TRUE(result.ok());
   ASSERT_EQ(result->size(), 4u);
   EXPECT_TRUE((*result)[0].empty());
-  EXPECT_EQ(method_names((*result)[1]), std::vector<std::string>{"read"});
+  EXPECT_EQ(method_names((*result)[1]), platform::Vec<std::string>{"read"});
   EXPECT_EQ(method_names((*result)[2]),
-            (std::vector<std::string>{"with_write", "set_write"}));
+            (platform::Vec<std::string>{"with_write", "set_write"}));
   EXPECT_EQ(method_names((*result)[3]),
-            (std::vector<std::string>{"both", "with_both", "set_both"}));
+            (platform::Vec<std::string>{"both", "with_both", "set_both"}));
 }
 
 TEST(CodegenAccessors, EmptyStructGivesNoStreams) {
   Fixture fixture = parse_struct("u8", "struct S {}");
-  platform::Result<std::vector<TokenStream>> result = generate(fixture);
+  platform::Result<platform::Vec<TokenStream>> result = generate(fixture);
   ASSERT_TRUE(result.ok());
   EXPECT_TRUE(result->empty());
 }
@@ -164,7 +164,7 @@ TEST(CodegenRead, WholeStorageFieldOffBitZeroAborts) {
 }
 
 TEST(CodegenRead, PositionsAreNotComparedWithTheStorageWidth) {
-  platform::Result<std::vector<TokenStream>> result =
+  platform::Result<platform::Vec<TokenStream>> result =
       generate(with_ranges("u8", "#[bits(0..=3, r)] f: u4", {{6, 10}}));
   ASSERT_TRUE(result.ok());
   ASSERT_EQ(result->size(), 1u);
@@ -177,7 +177,7 @@ TEST(CodegenRead, PositionsAreNotComparedWithTheStorageWidth) {
 // ---------------------------------------------------------------- text
 
 // The text trees of `stream`, at any depth.
-void collect_texts(const TokenStream& stream, std::vector<std::string>& out) {
+void collect_texts(const TokenStream& stream, platform::Vec<std::string>& out) {
   for (const platform::TokenTree& tree : stream) {
     if (tree.is_text()) out.push_back(tree.text);
     if (tree.is_group()) collect_texts(tree.stream, out);
@@ -210,14 +210,14 @@ TEST(CodegenText, EachTextIsTheEncodersTextOfItsTrees) {
   for (const StructCase& c : cases) {
     SCOPED_TRACE(c.item);
     Fixture fixture = parse_struct(c.base, c.item);
-    platform::Result<std::vector<TokenStream>> accessors = generate(fixture);
+    platform::Result<platform::Vec<TokenStream>> accessors = generate(fixture);
     ASSERT_TRUE(accessors.ok()) << accessors.error().message;
     platform::Result<bitfield::codegen::BuilderParts> builder =
         builder_of(c.base, c.item, /*has_default=*/true);
     ASSERT_TRUE(builder.ok()) << builder.error().message;
     ASSERT_FALSE(builder->builder_items.empty());
 
-    std::vector<std::string> texts;
+    platform::Vec<std::string> texts;
     for (const TokenStream& stream : *accessors) collect_texts(stream, texts);
     collect_texts(builder->builder_items, texts);
     collect_texts(builder->builder_fn, texts);
@@ -257,7 +257,7 @@ TEST(CodegenBuilder, RefusedSilently) {
 
 TEST(CodegenBuilder, SelfOverlap) {
   struct Case {
-    std::vector<BitRange> ranges;
+    platform::Vec<BitRange> ranges;
     size_t stride;
     size_t count;
     bool overlap;

@@ -15,10 +15,10 @@
 #include <iterator>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "expand.h"
 #include "platform/optional.h"
+#include "platform/vec.h"
 #include "test_support.h"
 
 #ifndef BITWEAVE_EXPAND_DIR
@@ -62,8 +62,8 @@ bool ends_with(std::string_view text, std::string_view suffix) {
 
 // `NAME.rs` inputs and `NAME.expanded.rs` goldens, each sorted by name.
 struct Files {
-  std::vector<fs::path> inputs;
-  std::vector<fs::path> goldens;
+  platform::Vec<fs::path> inputs;
+  platform::Vec<fs::path> goldens;
 };
 
 Files list_files(const fs::path& dir) {

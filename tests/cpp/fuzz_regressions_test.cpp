@@ -9,9 +9,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <vector>
 
 #include "../../fuzz/targets.h"
+#include "platform/vec.h"
 
 namespace {
 
@@ -25,9 +25,9 @@ fs::path fuzz_dir() {
 }
 fs::path regressions_dir() { return fuzz_dir() / "regressions"; }
 
-std::vector<uint8_t> read_file(const fs::path& path) {
+platform::Vec<uint8_t> read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+  return platform::Vec<uint8_t>((std::istreambuf_iterator<char>(in)),
                               std::istreambuf_iterator<char>());
 }
 
@@ -39,7 +39,7 @@ TEST(FuzzRegressions, EverySavedInputEndsCleanly) {
     if (!fs::is_directory(dir)) continue;
     for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
       if (!entry.is_regular_file() || entry.path().filename() == ".gitkeep") continue;
-      const std::vector<uint8_t> data = read_file(entry.path());
+      const platform::Vec<uint8_t> data = read_file(entry.path());
       EXPECT_EQ(fuzz::run_target(target, data.data(), data.size()), "")
           << target << "/" << entry.path().filename().string();
       ++replayed;
@@ -63,7 +63,7 @@ TEST(FuzzRegressions, EverySeedEndsCleanly) {
     const fs::path dir = fuzz_dir() / "corpus" / target;
     ASSERT_TRUE(fs::is_directory(dir)) << dir;
     for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
-      const std::vector<uint8_t> data = read_file(entry.path());
+      const platform::Vec<uint8_t> data = read_file(entry.path());
       EXPECT_EQ(fuzz::run_target(target, data.data(), data.size()), "")
           << target << "/" << entry.path().filename().string();
       ++replayed;
@@ -98,7 +98,7 @@ TEST(FuzzRegressions, ChecksCatchMalformedAnswers) {
             "abort without a message");
 
   // The answer must read back as exactly the expansion's trees.
-  const std::vector<uint8_t> answer = platform::wire::encode_answer(fine);
+  const platform::Vec<uint8_t> answer = platform::wire::encode_answer(fine);
   Expansion expected;
   expected.tokens = fine;
   EXPECT_EQ(fuzz::check_answer(answer.data(), answer.size(), facts, &expected), "");

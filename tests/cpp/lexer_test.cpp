@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "platform/lexer.h"
 #include "platform/lexical.h"
 #include "platform/optional.h"
+#include "platform/vec.h"
 #include "test_support.h"
 
 namespace {
@@ -28,7 +28,7 @@ struct Want {
 
 struct Row {
   std::string input;
-  std::vector<Want> tokens;
+  platform::Vec<Want> tokens;
 };
 
 Want W(TokenKind kind, std::string text) {
@@ -61,7 +61,7 @@ constexpr Spacing J = Spacing::Joint;
 constexpr Spacing A = Spacing::Alone;
 
 TEST(LexerTest, Forms) {
-  const std::vector<Row> rows = {
+  const platform::Vec<Row> rows = {
       {"foo _x _ café", {W(I, "foo"), W(I, "_x"), W(I, "_"), W(I, "café")}},
       {"r#type r#x", {Ident("type", true),
                       Ident("x", true)}},
@@ -140,7 +140,7 @@ TEST(LexerTest, DocCommentsBecomeDocAttributes) {
   };
   // The literal is `char::escape_debug` of the comment text, as rustc
   // delivers it: quotes, backslashes and single quotes escaped.
-  const std::vector<DocRow> rows = {
+  const platform::Vec<DocRow> rows = {
       {"/// x", "#[doc = \" x\"]"},
       {"///say \"hi\" it's \\", "#[doc = \"say \\\"hi\\\" it\\'s \\\\\"]"},
       {"///\tTab\r\n", "#[doc = \"\\tTab\"]"},
@@ -208,7 +208,7 @@ TEST(LexerTest, DocCommentTokensAllCoverTheComment) {
   ASSERT_TRUE(lexed.ok());
   const TokenStream& tokens = lexed->tokens;
   ASSERT_EQ(tokens.size(), 4u);
-  std::vector<platform::Span> spans = {tokens[1].span, tokens[2].span};
+  platform::Vec<platform::Span> spans = {tokens[1].span, tokens[2].span};
   for (const platform::TokenTree& t : tokens[2].stream) spans.push_back(t.span);
   for (size_t i = 0; i < spans.size(); ++i) {
     const platform::SourceRange r = lexed->spans.at(spans[i].id);
@@ -222,7 +222,7 @@ TEST(LexerTest, Errors) {
     std::string input;
     std::string message_start;
   };
-  const std::vector<ErrorRow> rows = {
+  const platform::Vec<ErrorRow> rows = {
       {"(a", "this file contains an unclosed delimiter"},
       {"a)", "unexpected closing delimiter: `)`"},
       {"(a]", "mismatched closing delimiter: `]`"},
@@ -272,7 +272,7 @@ TEST(LexerTest, CallSiteLexingDropsSpansAndAbortsOnFaults) {
   platform::Result<TokenStream> tokens =
       platform::lex_call_site("pub fn f() -> [u8; 2] {}");
   ASSERT_TRUE(tokens.ok());
-  std::vector<const TokenStream*> pending = {&*tokens};
+  platform::Vec<const TokenStream*> pending = {&*tokens};
   size_t seen = 0;
   while (!pending.empty()) {
     const TokenStream* s = pending.back();

@@ -9,13 +9,13 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "expand.h"
 #include "platform/lexer.h"
 #include "platform/lexical.h"
 #include "platform/syntax.h"
 #include "platform/token_tree.h"
+#include "platform/vec.h"
 #include "platform/wire.h"
 #include "test_support.h"
 
@@ -26,7 +26,7 @@ namespace {
 using testing_support::expand_text;
 using testing_support::Expanded;
 
-void put_u32(std::vector<uint8_t>& out, uint32_t value) {
+void put_u32(platform::Vec<uint8_t>& out, uint32_t value) {
   for (int shift = 0; shift < 32; shift += 8) {
     out.push_back(static_cast<uint8_t>(value >> shift));
   }
@@ -34,8 +34,8 @@ void put_u32(std::vector<uint8_t>& out, uint32_t value) {
 
 // `depth` nested groups of one child each around an identifier, written as
 // bytes: building it as a tree first would itself nest that deep.
-std::vector<uint8_t> nested_wire(uint32_t depth, uint8_t delimiter) {
-  std::vector<uint8_t> out;
+platform::Vec<uint8_t> nested_wire(uint32_t depth, uint8_t delimiter) {
+  platform::Vec<uint8_t> out;
   put_u32(out, 1);
   for (uint32_t level = 0; level < depth; ++level) {
     out.push_back(3);  // group
@@ -58,8 +58,8 @@ struct Answer {
 };
 
 // One call through the C ABI, the answer decoded.
-Answer call(MacroKind kind, const std::vector<uint8_t>& args,
-            const std::vector<uint8_t>& item) {
+Answer call(MacroKind kind, const platform::Vec<uint8_t>& args,
+            const platform::Vec<uint8_t>& item) {
   uint8_t* out = nullptr;
   size_t out_len = 0;
   const int32_t code = bitweave_expand(static_cast<uint32_t>(kind), args.data(),
@@ -99,7 +99,7 @@ std::string compile_error_message(const platform::TokenStream& tokens) {
   return "";
 }
 
-std::vector<uint8_t> wire_of(const std::string& text) {
+platform::Vec<uint8_t> wire_of(const std::string& text) {
   return platform::wire::encode_stream(testing_support::lex_or_die(text));
 }
 
@@ -120,7 +120,7 @@ TEST(LimitsNesting, WireDecoderRefusesDeepGroupsAtTheLimit) {
                              nested_wire(platform::kMaxNesting, 0).size());
   ASSERT_TRUE(at_limit.ok()) << at_limit.error().message;
 
-  const std::vector<uint8_t> too_deep = nested_wire(platform::kMaxNesting + 1, 0);
+  const platform::Vec<uint8_t> too_deep = nested_wire(platform::kMaxNesting + 1, 0);
   platform::Result<platform::TokenStream> refused =
       platform::wire::decode(too_deep.data(), too_deep.size());
   ASSERT_FALSE(refused.ok());
@@ -130,9 +130,9 @@ TEST(LimitsNesting, WireDecoderRefusesDeepGroupsAtTheLimit) {
 }
 
 TEST(LimitsNesting, FiftyThousandLevelsEndInACompileError) {
-  const std::vector<uint8_t> args = wire_of("u32");
+  const platform::Vec<uint8_t> args = wire_of("u32");
   for (uint8_t delimiter : {0, 1, 2, 3}) {
-    const std::vector<uint8_t> deep = nested_wire(50000, delimiter);
+    const platform::Vec<uint8_t> deep = nested_wire(50000, delimiter);
     for (MacroKind kind : {MacroKind::Bitfield, MacroKind::Bitenum}) {
       const Answer in_item = call(kind, args, deep);
       const Answer in_args = call(kind, deep, wire_of("enum E { A }"));
@@ -299,7 +299,7 @@ TEST(LimitsSize, WorkGrowsLinearlyWithTheItem) {
     EXPECT_LE(large_work, small_work * 11 + 1000)
         << small_work << " vs " << large_work;
 
-    const std::vector<uint8_t> args = wire_of(c.args);
+    const platform::Vec<uint8_t> args = wire_of(c.args);
     const Answer small = call(c.kind, args, wire_of(c.small));
     const Answer large = call(c.kind, args, wire_of(c.large));
     ASSERT_FALSE(small.aborted) << small.message;

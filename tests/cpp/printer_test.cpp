@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "platform/int128.h"
 #include "platform/lexer.h"
 #include "platform/token_tree.h"
+#include "platform/vec.h"
 #include "test_support.h"
 
 namespace {
@@ -27,7 +27,7 @@ struct PrintRow {
 // Messages and documentation show tokens in this compact form, so these
 // texts are quoted word for word by the macros' messages.
 TEST(PrinterTest, CompactSourceForm) {
-  const std::vector<PrintRow> rows = {
+  const platform::Vec<PrintRow> rows = {
       {"( 1 )", "(1)"},
       {"[ [ u8 ; 2 ] ; 3 ]", "[[u8; 2]; 3]"},
       {"Option < Mode , u8 >", "Option<Mode, u8>"},
@@ -100,7 +100,7 @@ TEST(PrinterTest, SingleTreesAndBuiltStreams) {
 // Print -> lex -> print must not move: messages print tokens that tests
 // and users read back as source.
 TEST(PrinterTest, PrintLexPrintIsAFixedPoint) {
-  const std::vector<std::string> corpus = {
+  const platform::Vec<std::string> corpus = {
       "#[bitfield(u32, default = 0x1F)] pub struct Reg { #[bits(0..=3, rw)] "
       "a: u4, #[bit(4, r)] b: bool, #[bits([5, 7..=9], w)] c: Option<Mode>, "
       "#[bits(10..=17, rw, stride = 4)] d: [u2; 4], }",
@@ -165,7 +165,7 @@ TEST(TokenTreeTest, EscapeDebug) {
     std::string plain;
     std::string with_quote;
   };
-  const std::vector<Row> rows = {
+  const platform::Vec<Row> rows = {
       {"plain", "plain", "plain"},
       {"a\"b\\c", "a\\\"b\\\\c", "a\\\"b\\\\c"},
       {"it's", "it's", "it\\'s"},

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "platform/error.h"
 #include "platform/lexer.h"
 #include "platform/quote.h"
+#include "platform/vec.h"
 #include "platform/wire.h"
 #include "test_support.h"
 
@@ -307,12 +307,12 @@ TEST(QuoteTest, EmptyBindingEmitsNothing) {
 TEST(QuoteTest, MultiCharacterOperatorsAreJointSequences) {
   platform::Result<TokenStream> out = platform::quote("::core::x -> ..=");
   ASSERT_TRUE(out.ok());
-  const std::vector<std::pair<char, Spacing>> want = {
+  const platform::Vec<std::pair<char, Spacing>> want = {
       {':', Spacing::Joint}, {':', Spacing::Alone}, {':', Spacing::Joint},
       {':', Spacing::Alone}, {'-', Spacing::Joint}, {'>', Spacing::Alone},
       {'.', Spacing::Joint}, {'.', Spacing::Joint}, {'=', Spacing::Alone},
   };
-  std::vector<std::pair<char, Spacing>> got;
+  platform::Vec<std::pair<char, Spacing>> got;
   for (const TokenTree& t : *out) {
     if (t.is_punct()) got.emplace_back(t.punct_char(), t.spacing);
   }
@@ -327,9 +327,9 @@ TEST(QuoteTest, PunctuationBeforeAHoleIsAlone) {
   const TokenStream path = lex_or_die("::x");
   struct Case {
     const char* tmpl;
-    std::vector<std::pair<char, Spacing>> want;
+    platform::Vec<std::pair<char, Spacing>> want;
   };
-  const std::vector<Case> cases = {
+  const platform::Vec<Case> cases = {
       {"::$ty", {{':', Spacing::Joint}, {':', Spacing::Alone}}},
       {"x -$ty", {{'-', Spacing::Alone}}},
       {"a ::$path", {{':', Spacing::Joint}, {':', Spacing::Alone}, {':', Spacing::Joint},
@@ -342,8 +342,8 @@ TEST(QuoteTest, PunctuationBeforeAHoleIsAlone) {
     platform::Result<TokenStream> out =
         platform::quote(c.tmpl, {{"ty", ty}, {"path", path}});
     ASSERT_TRUE(out.ok()) << c.tmpl;
-    std::vector<std::pair<char, Spacing>> got;
-    std::vector<const TokenStream*> streams = {&*out};
+    platform::Vec<std::pair<char, Spacing>> got;
+    platform::Vec<const TokenStream*> streams = {&*out};
     while (!streams.empty()) {
       const TokenStream* stream = streams.back();
       streams.pop_back();
@@ -449,7 +449,7 @@ TEST(QuoteTest, RawStringLiteralsFenceTheirContent) {
     std::string text;
     std::string literal;
   };
-  const std::vector<Row> rows = {
+  const platform::Vec<Row> rows = {
       {" Plain docs", "r\" Plain docs\""},
       {"has \"quotes\"", "r#\"has \"quotes\"\"#"},
       {"tricky \"# end", "r##\"tricky \"# end\"##"},
@@ -489,7 +489,7 @@ TEST(QuoteTest, WriterPieces) {
 }
 
 TEST(QuoteTest, WriterJoin) {
-  const std::vector<TokenStream> items = {lex_or_die("A"), lex_or_die("B = 1"),
+  const platform::Vec<TokenStream> items = {lex_or_die("A"), lex_or_die("B = 1"),
                                           lex_or_die("C")};
   TokenWriter commas;
   commas.join(items, ",");
@@ -522,7 +522,7 @@ TEST(QuoteTest, CompileErrorShape) {
   EXPECT_TRUE(tokens_equal(
       tokens, "::core::compile_error! { \"bitfield!: bad \\\"x\\\"\\nnext\" }"));
   ASSERT_EQ(tokens.size(), 8u);
-  const std::vector<Spacing> spacing = {Spacing::Joint, Spacing::Alone,
+  const platform::Vec<Spacing> spacing = {Spacing::Joint, Spacing::Alone,
                                         Spacing::Joint, Spacing::Alone};
   EXPECT_EQ(tokens[0].spacing, spacing[0]);
   EXPECT_EQ(tokens[1].spacing, spacing[1]);

@@ -6,10 +6,10 @@
 #include <limits>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "platform/lexer.h"
 #include "platform/optional.h"
+#include "platform/vec.h"
 
 namespace platform {
 namespace {
@@ -117,9 +117,9 @@ TEST(SyntaxType, PathSegmentsAndGenericArguments) {
   EXPECT_EQ(args.kind, PathArguments::Kind::AngleBracketed);
   EXPECT_FALSE(args.turbofish);
   using K = GenericArgument::Kind;
-  std::vector<K> kinds;
+  platform::Vec<K> kinds;
   for (const GenericArgument& arg : args.args) kinds.push_back(arg.kind);
-  EXPECT_EQ(kinds, (std::vector<K>{K::Lifetime, K::Type, K::Const,
+  EXPECT_EQ(kinds, (platform::Vec<K>{K::Lifetime, K::Type, K::Const,
                                    K::AssocType, K::Constraint,
                                    K::AssocConst}));
   ASSERT_EQ(args.args[1].type.size(), 1u);
@@ -750,9 +750,9 @@ TEST(SyntaxItem, EnumVariants) {
             to_string(src.tokens().back().stream));
   const auto& v = item->variants;
   ASSERT_EQ(v.size(), 6u);
-  std::vector<std::string> names;
+  platform::Vec<std::string> names;
   for (const Variant& variant : v) names.push_back(variant.ident->text);
-  EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C", "D", "F", "G"}));
+  EXPECT_EQ(names, (platform::Vec<std::string>{"A", "B", "C", "D", "F", "G"}));
 
   ASSERT_TRUE(v[1].discriminant.has_value());
   EXPECT_EQ(v[1].discriminant->kind, Expr::Kind::Lit);
@@ -961,7 +961,7 @@ TEST(SyntaxInvisible, MetaGroupInsideAnAttribute) {
 TEST(SyntaxArgumentList, EntriesReachTheCallback) {
   struct Case {
     const char* text;
-    std::vector<std::string> paths;
+    platform::Vec<std::string> paths;
   };
   const Case cases[] = {
       {"", {}},
@@ -973,7 +973,7 @@ TEST(SyntaxArgumentList, EntriesReachTheCallback) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     Source src(c.text);
-    std::vector<std::string> seen;
+    platform::Vec<std::string> seen;
     Status s = parse_argument_list(
         src.tokens(), [&](const Path& path, ParseStream& in) -> Status {
           seen.push_back(to_string(path.tokens));
@@ -1014,7 +1014,7 @@ TEST(SyntaxArgumentList, Errors) {
 
 TEST(SyntaxArgumentList, CallbackErrorStopsTheList) {
   Source src("a, b, c");
-  std::vector<std::string> seen;
+  platform::Vec<std::string> seen;
   Status s = parse_argument_list(
       src.tokens(), [&](const Path& path, ParseStream& in) -> Status {
         seen.push_back(path.segments.at(0).ident->text);
@@ -1025,7 +1025,7 @@ TEST(SyntaxArgumentList, CallbackErrorStopsTheList) {
   EXPECT_EQ(s.error().message, "bad b");
   // The stream handed over stands right after the path: at the `,`.
   EXPECT_EQ(src.at(s.error().first), ",");
-  EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(seen, (platform::Vec<std::string>{"a", "b"}));
 }
 
 // ---------------------------------------------------------------- text and arrays
@@ -1073,7 +1073,7 @@ TEST(SyntaxText, WholeTextParses) {
 
 TEST(SyntaxArrayExpr, ElementsOfABracketGroup) {
   Source src("[0..=3, 8..=11,]");
-  Result<std::vector<Expr>> elems = parse_array_expr(src.tokens()[0]);
+  Result<platform::Vec<Expr>> elems = parse_array_expr(src.tokens()[0]);
   ASSERT_TRUE(elems.ok()) << elems.error().message;
   ASSERT_EQ(elems->size(), 2u);
   EXPECT_EQ((*elems)[0].kind, Expr::Kind::Range);
@@ -1081,7 +1081,7 @@ TEST(SyntaxArrayExpr, ElementsOfABracketGroup) {
   EXPECT_EQ(src.at(first_span((*elems)[1].tokens)), "8");
 
   Source empty("[]");
-  Result<std::vector<Expr>> none = parse_array_expr(empty.tokens()[0]);
+  Result<platform::Vec<Expr>> none = parse_array_expr(empty.tokens()[0]);
   ASSERT_TRUE(none.ok());
   EXPECT_TRUE(none->empty());
 }
@@ -1098,7 +1098,7 @@ TEST(SyntaxArrayExpr, Errors) {
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.text);
     Source src(c.text);
-    Result<std::vector<Expr>> elems = parse_array_expr(src.tokens()[0]);
+    Result<platform::Vec<Expr>> elems = parse_array_expr(src.tokens()[0]);
     ASSERT_FALSE(elems.ok());
     EXPECT_EQ(elems.error().message, c.message);
     EXPECT_EQ(src.at(elems.error().first), c.at);
@@ -1176,7 +1176,7 @@ bool peek(Lookahead& la, Peek p) {
 TEST(Lookahead, MessageListsEveryPeekInOrder) {
   struct Case {
     const char* text;
-    std::vector<Peek> peeks;
+    platform::Vec<Peek> peeks;
     const char* message;
     const char* at;
   };
@@ -1240,7 +1240,7 @@ TEST(Lookahead, SingleTokensAndDescriptionsReadLikeTheLookahead) {
 
 // Reads identifiers as elements, collecting them.
 struct Idents {
-  std::vector<std::string> read;
+  platform::Vec<std::string> read;
   Status operator()(ParseStream& in) {
     ASSIGN_OR_RETURN(const TokenTree* ident, in.parse_ident());
     read.push_back(ident->text);
@@ -1250,7 +1250,7 @@ struct Idents {
 
 struct ListCase {
   const char* text;
-  std::vector<std::string> read;  // the elements read before success or error
+  platform::Vec<std::string> read;  // the elements read before success or error
   size_t left = 0;                // trees left after success
   bool trailing = false;          // terminated: ends in a separator
   const char* error = nullptr;

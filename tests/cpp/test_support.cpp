@@ -27,7 +27,7 @@ namespace {
   std::abort();
 }
 
-void record(std::vector<SourceText::Place>& places,
+void record(platform::Vec<SourceText::Place>& places,
             const platform::Lexed& lexed, uint32_t first_id,
             SourceText::Origin origin) {
   if (places.size() < lexed.spans.size()) places.resize(lexed.spans.size());
@@ -588,7 +588,7 @@ class LineTable {
 
  private:
   std::string_view text_;
-  std::vector<size_t> starts_;
+  platform::Vec<size_t> starts_;
 };
 
 // Where the span ids of one expansion point in the input file.
@@ -674,8 +674,8 @@ void list_user_spans(const TokenStream& stream, const SpanPlaces& places,
   }
 }
 
-std::vector<std::string_view> split_lines(std::string_view text) {
-  std::vector<std::string_view> lines;
+platform::Vec<std::string_view> split_lines(std::string_view text) {
+  platform::Vec<std::string_view> lines;
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
@@ -768,7 +768,7 @@ std::string render_golden(std::string_view file_text, const AttributeUse& use,
       "// The core's expansion of the .rs file beside this one; BLESS=1 "
       "rewrites it.\n\n";
   if (expanded.aborted) {
-    const std::vector<std::string_view> message = split_lines(expanded.message);
+    const platform::Vec<std::string_view> message = split_lines(expanded.message);
     out += "// abort: ";
     for (size_t i = 0; i < message.size(); ++i) {
       if (i > 0) out += "// ";
@@ -800,8 +800,8 @@ std::string render_golden(std::string_view file_text, const AttributeUse& use,
 std::string line_diff(std::string_view expected, std::string_view actual,
                       size_t max_lines) {
   if (expected == actual) return "";
-  const std::vector<std::string_view> a = split_lines(expected);
-  const std::vector<std::string_view> b = split_lines(actual);
+  const platform::Vec<std::string_view> a = split_lines(expected);
+  const platform::Vec<std::string_view> b = split_lines(actual);
   size_t first = 0;
   while (first < a.size() && first < b.size() && a[first] == b[first]) ++first;
   std::string out = "first difference at line " + std::to_string(first + 1) +
@@ -815,7 +815,7 @@ std::string line_diff(std::string_view expected, std::string_view actual,
     if (first < b.size()) out += "+" + std::string(b[first]) + "\n";
     return out;
   }
-  std::vector<uint32_t> common((n + 1) * (m + 1), 0);
+  platform::Vec<uint32_t> common((n + 1) * (m + 1), 0);
   auto at = [&](size_t i, size_t j) -> uint32_t& {
     return common[i * (m + 1) + j];
   };
@@ -827,7 +827,7 @@ std::string line_diff(std::string_view expected, std::string_view actual,
     }
   }
   // The edit script: ' ' kept, '-' only expected, '+' only actual.
-  std::vector<std::pair<char, std::string_view>> script;
+  platform::Vec<std::pair<char, std::string_view>> script;
   for (size_t k = 0; k < first; ++k) script.emplace_back(' ', a[k]);
   size_t i = 0;
   size_t j = 0;

@@ -12,12 +12,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "expand.h"
 #include "platform/lexer.h"
 #include "platform/optional.h"
 #include "platform/token_tree.h"
+#include "platform/vec.h"
 
 namespace testing_support {
 
@@ -33,7 +33,7 @@ struct SourceText {
     Origin origin = Origin::CallSite;
     platform::SourceRange range;
   };
-  std::vector<Place> places;
+  platform::Vec<Place> places;
 
   // The source text from the start of `first` to the end of `last`;
   // "<call_site>" for the call site. Spans of different texts, unknown

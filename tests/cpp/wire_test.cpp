@@ -1,5 +1,6 @@
 // The bridge's byte format and the C ABI around it.
 #include "platform/lexical.h"
+#include "platform/vec.h"
 #include "platform/wire.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,6 @@
 #include <cstdlib>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "platform/lexer.h"
 #include "platform/quote.h"
@@ -72,7 +72,7 @@ TokenStream sample() {
   return out;
 }
 
-platform::Result<TokenStream> decode(const std::vector<uint8_t>& bytes) {
+platform::Result<TokenStream> decode(const platform::Vec<uint8_t>& bytes) {
   return platform::wire::decode(bytes.data(), bytes.size());
 }
 
@@ -103,7 +103,7 @@ TEST(WireTest, EmptyStream) {
 }
 
 TEST(WireTest, EveryTruncationIsAnAbortNotACrash) {
-  std::vector<uint8_t> bytes = platform::wire::encode_stream(sample());
+  platform::Vec<uint8_t> bytes = platform::wire::encode_stream(sample());
   for (size_t len = 0; len < bytes.size(); ++len) {
     auto decoded = platform::wire::decode(bytes.data(), len);
     ASSERT_FALSE(decoded.ok()) << "prefix of " << len << " bytes";
@@ -120,7 +120,7 @@ TEST(WireTest, EveryTruncationIsAnAbortNotACrash) {
 TEST(WireTest, CorruptFieldsAreRefused) {
   struct Case {
     const char* name;
-    std::vector<uint8_t> bytes;
+    platform::Vec<uint8_t> bytes;
     const char* fault;
   };
   const Case cases[] = {
@@ -215,7 +215,7 @@ TEST(WireTest, RandomBytesAreHandled) {
     state ^= state << 17;
     return state;
   };
-  auto check = [](const std::vector<uint8_t>& bytes) {
+  auto check = [](const platform::Vec<uint8_t>& bytes) {
     auto decoded = decode(bytes);
     if (decoded.ok()) return;
     const platform::Error& error = decoded.error();
@@ -224,7 +224,7 @@ TEST(WireTest, RandomBytesAreHandled) {
     EXPECT_TRUE(malformed || too_deep) << error.message;
   };
   for (int round = 0; round < 20000; ++round) {
-    std::vector<uint8_t> bytes(random() % 64);
+    platform::Vec<uint8_t> bytes(random() % 64);
     for (uint8_t& byte : bytes) byte = static_cast<uint8_t>(random());
     // Small counts keep most buffers past the first check.
     if (bytes.size() >= 4 && round % 2 == 0) {
@@ -233,11 +233,11 @@ TEST(WireTest, RandomBytesAreHandled) {
     }
     check(bytes);
   }
-  std::vector<uint8_t> valid = platform::wire::encode_stream(sample());
+  platform::Vec<uint8_t> valid = platform::wire::encode_stream(sample());
   int accepted = 0;
   for (size_t at = 0; at < valid.size(); ++at) {
     for (uint8_t value : {uint8_t{0}, uint8_t{1}, uint8_t{3}, uint8_t{0x7f}, uint8_t{0xff}}) {
-      std::vector<uint8_t> mutated = valid;
+      platform::Vec<uint8_t> mutated = valid;
       mutated[at] = value;
       check(mutated);
       accepted += decode(mutated).ok() ? 1 : 0;
@@ -251,9 +251,9 @@ TEST(WireTest, RandomBytesAreHandled) {
 
 TEST(WireTest, AnswerEncoding) {
   const std::string message = "bitfield!: Must be used on struct";
-  std::vector<uint8_t> bytes = platform::wire::encode_abort(message);
-  std::vector<uint8_t> expected = {1, 33, 0, 0, 0};
-  expected.insert(expected.end(), message.begin(), message.end());
+  platform::Vec<uint8_t> bytes = platform::wire::encode_abort(message);
+  platform::Vec<uint8_t> expected = {1, 33, 0, 0, 0};
+  expected.append(message.begin(), message.end());
   EXPECT_EQ(bytes, expected);
   auto abort = platform::wire::decode_answer(bytes.data(), bytes.size());
   ASSERT_TRUE(abort.ok()) << abort.error().message;
@@ -272,7 +272,7 @@ TEST(WireTest, AnswerEncoding) {
 TEST(WireTest, MalformedAnswersAreRefused) {
   struct Case {
     const char* name;
-    std::vector<uint8_t> bytes;
+    platform::Vec<uint8_t> bytes;
     const char* fault;
   };
   const Case cases[] = {
@@ -294,18 +294,18 @@ TEST(WireTest, MalformedAnswersAreRefused) {
 // The tags of an answer's top-level records, and the texts of its
 // top-level text records.
 struct Records {
-  std::vector<uint8_t> tags;
-  std::vector<std::string> texts;
+  platform::Vec<uint8_t> tags;
+  platform::Vec<std::string> texts;
 };
 
-Records top_records(const std::vector<uint8_t>& bytes) {
+Records top_records(const platform::Vec<uint8_t>& bytes) {
   Records records;
   auto u32 = [&](size_t at) {
     return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
            static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
   };
   // Records still to read per open stream; the top level first.
-  std::vector<uint32_t> left = {u32(1)};
+  platform::Vec<uint32_t> left = {u32(1)};
   size_t at = 5;
   while (!left.empty()) {
     if (left.back() == 0) {
@@ -334,11 +334,11 @@ Records top_records(const std::vector<uint8_t>& bytes) {
   return records;
 }
 
-std::vector<uint8_t> answer_of(const TokenStream& tokens) {
+platform::Vec<uint8_t> answer_of(const TokenStream& tokens) {
   return platform::wire::encode_answer(tokens);
 }
 
-platform::Result<TokenStream> decode_answer(const std::vector<uint8_t>& bytes) {
+platform::Result<TokenStream> decode_answer(const platform::Vec<uint8_t>& bytes) {
   auto answer = platform::wire::decode_answer(bytes.data(), bytes.size());
   if (!answer.ok()) return std::move(answer).error();
   return std::move(answer->tokens);
@@ -359,9 +359,9 @@ TEST(WireTest, CallSiteTextRunLexesBackExactly) {
   for (const char* source : sources) {
     auto lexed = platform::lex_call_site(source);
     ASSERT_TRUE(lexed.ok()) << source;
-    std::vector<uint8_t> bytes = answer_of(*lexed);
+    platform::Vec<uint8_t> bytes = answer_of(*lexed);
     Records records = top_records(bytes);
-    ASSERT_EQ(records.tags, std::vector<uint8_t>{4}) << source;
+    ASSERT_EQ(records.tags, platform::Vec<uint8_t>{4}) << source;
     auto decoded = decode_answer(bytes);
     ASSERT_TRUE(decoded.ok()) << source << ": " << decoded.error().message;
     EXPECT_TRUE(same(*decoded, *lexed)) << source << "\nprinted: " << records.texts.at(0);
@@ -420,7 +420,7 @@ TEST(WireTest, TemplateTextReadsBackAsTheTreesItStandsFor) {
     const TokenStream expected = platform::materialize(*once);
     EXPECT_FALSE(platform::has_text(expected)) << c.name;
     EXPECT_TRUE(same(platform::materialize(*out), expected)) << c.name;
-    const std::vector<uint8_t> bytes = answer_of(*out);
+    const platform::Vec<uint8_t> bytes = answer_of(*out);
     auto decoded = decode_answer(bytes);
     ASSERT_TRUE(decoded.ok()) << c.name << ": " << decoded.error().message;
     EXPECT_TRUE(same(*decoded, expected))
@@ -449,9 +449,9 @@ TEST(WireTest, TemplateTextMergesWithItsNeighbours) {
     ASSERT_TRUE(hole.ok()) << c.text;
     auto out = platform::quote(tmpl, {{"a", *hole}});
     ASSERT_TRUE(out.ok()) << c.text;
-    const std::vector<uint8_t> bytes = answer_of(*out);
+    const platform::Vec<uint8_t> bytes = answer_of(*out);
     const Records records = top_records(bytes);
-    EXPECT_EQ(records.tags, std::vector<uint8_t>{4}) << c.text;
+    EXPECT_EQ(records.tags, platform::Vec<uint8_t>{4}) << c.text;
     ASSERT_EQ(records.texts.size(), 1u) << c.text;
     EXPECT_EQ(records.texts[0], c.record) << c.text;
     auto decoded = decode_answer(bytes);
@@ -477,7 +477,7 @@ TEST(WireTest, CallSiteTextIsCompact) {
   for (const Case& c : cases) {
     auto lexed = platform::lex_call_site(c.source);
     ASSERT_TRUE(lexed.ok()) << c.source;
-    const std::vector<uint8_t> bytes = answer_of(*lexed);
+    const platform::Vec<uint8_t> bytes = answer_of(*lexed);
     Records records = top_records(bytes);
     ASSERT_EQ(records.texts.size(), 1u) << c.source;
     EXPECT_EQ(records.texts[0], c.text) << c.source;
@@ -494,7 +494,7 @@ TEST(WireTest, TextRunsStopAtWhatTextCannotSay) {
   struct Case {
     const char* name;
     TokenStream tokens;
-    std::vector<uint8_t> tags;  // of the top-level records
+    platform::Vec<uint8_t> tags;  // of the top-level records
   };
   const Span user{7};
   TokenTree raw_lifetime = make_ident("r#a");
@@ -543,7 +543,7 @@ TEST(WireTest, TextRunsStopAtWhatTextCannotSay) {
        {3, 4}},
   };
   for (const Case& c : cases) {
-    std::vector<uint8_t> bytes = answer_of(c.tokens);
+    platform::Vec<uint8_t> bytes = answer_of(c.tokens);
     EXPECT_EQ(top_records(bytes).tags, c.tags) << c.name;
     auto decoded = decode_answer(bytes);
     ASSERT_TRUE(decoded.ok()) << c.name << ": " << decoded.error().message;
@@ -561,7 +561,7 @@ TEST(WireTest, GroupsInsideTextCountTowardsTheNestingLimit) {
     auto text = platform::lex_call_site(std::string(inner, '(') + std::string(inner, ')'));
     ASSERT_TRUE(text.ok());
     innermost->stream = *text;
-    std::vector<uint8_t> bytes = answer_of(tokens);
+    platform::Vec<uint8_t> bytes = answer_of(tokens);
     auto decoded = decode_answer(bytes);
     if (inner == 56u) {
       ASSERT_TRUE(decoded.ok()) << decoded.error().message;
@@ -576,16 +576,16 @@ TEST(WireTest, GroupsInsideTextCountTowardsTheNestingLimit) {
 
 struct Answer {
   int32_t code = -1;
-  std::vector<uint8_t> bytes;
+  platform::Vec<uint8_t> bytes;
 };
 
-Answer call(uint32_t kind, const std::vector<uint8_t>& args, const std::vector<uint8_t>& item) {
+Answer call(uint32_t kind, const platform::Vec<uint8_t>& args, const platform::Vec<uint8_t>& item) {
   uint8_t* out = nullptr;
   size_t out_len = 0;
   Answer answer;
   answer.code = bitweave_expand(kind, args.data(), args.size(), item.data(), item.size(), &out, &out_len);
   if (answer.code == 0) {
-    answer.bytes.assign(out, out + out_len);
+    answer.bytes = platform::Vec<uint8_t>(out, out + out_len);
     bitweave_free(out, out_len);
   }
   return answer;
@@ -597,7 +597,7 @@ std::string abort_message(const Answer& answer) {
 }
 
 TEST(FfiTest, MalformedInputAndUnknownKindAbort) {
-  std::vector<uint8_t> empty = platform::wire::encode_stream({});
+  platform::Vec<uint8_t> empty = platform::wire::encode_stream({});
   Answer garbage = call(0, {7, 7}, empty);
   ASSERT_EQ(garbage.code, 0);
   EXPECT_EQ(abort_message(garbage).rfind("bitweave internal error: malformed token stream", 0), 0u)
@@ -612,7 +612,7 @@ TEST(FfiTest, MalformedInputAndUnknownKindAbort) {
 }
 
 TEST(FfiTest, TooDeepInputBecomesCompileErrorTokens) {
-  std::vector<uint8_t> empty = platform::wire::encode_stream({});
+  platform::Vec<uint8_t> empty = platform::wire::encode_stream({});
   Answer answer = call(1, empty, platform::wire::encode_stream(nested(300)));
   ASSERT_EQ(answer.code, 0);
   ASSERT_FALSE(answer.bytes.empty());
@@ -627,7 +627,7 @@ TEST(FfiTest, TooDeepInputBecomesCompileErrorTokens) {
 }
 
 TEST(FfiTest, UserErrorsComeBackAsTokensAndAbortsAsMessages) {
-  std::vector<uint8_t> empty = platform::wire::encode_stream({});
+  platform::Vec<uint8_t> empty = platform::wire::encode_stream({});
   // `#[bitfield]` with no arguments aborts.
   Answer no_args = call(0, empty, empty);
   ASSERT_EQ(no_args.code, 0);
