@@ -18,7 +18,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -69,7 +68,7 @@ struct TokenTree;
 using TokenStream = Vec<TokenTree>;
 // Consecutive trees of a stream, not owned: valid only while that stream
 // lives and is not changed. Syntax nodes refer to their input this way.
-using TokenSlice = std::span<const TokenTree>;
+using TokenSlice = Slice<TokenTree>;
 
 struct TokenTree {
   // Copies and the destructor are compiled once, in token_tree.cpp; moves

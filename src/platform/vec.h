@@ -1,4 +1,4 @@
-// A growable array: `std::vector`'s interface as the core uses it, in a
+// A growable array and a view of consecutive elements: `std::vector`'s interface as the core uses it, in a
 // header that costs next to nothing to compile. `<vector>` brings the
 // allocator machinery and half a dozen layers of helpers that every file
 // instantiates again for each element type; this is one class over one
@@ -219,6 +219,39 @@ class Vec {
   T* data_ = nullptr;
   size_t size_ = 0;
   size_t capacity_ = 0;
+};
+
+// Consecutive elements of an array, not owned: `std::span`'s interface as
+// the core uses it.
+template <typename T>
+class Slice {
+ public:
+  using value_type = T;
+  using size_type = size_t;
+  using iterator = const T*;
+  using const_iterator = const T*;
+
+  Slice() noexcept = default;
+  Slice(const T* data, size_t size) noexcept : data_(data), size_(size) {}
+  Slice(const T* first, const T* last) noexcept
+      : data_(first), size_(static_cast<size_t>(last - first)) {}
+  Slice(const Vec<T>& items) noexcept : data_(items.data()), size_(items.size()) {}
+
+  size_t size() const noexcept { return size_; }
+  bool empty() const noexcept { return size_ == 0; }
+  const T* data() const noexcept { return data_; }
+  const T* begin() const noexcept { return data_; }
+  const T* end() const noexcept { return data_ + size_; }
+  // Only within the size.
+  const T& operator[](size_t index) const noexcept { return data_[index]; }
+  const T& front() const noexcept { return data_[0]; }
+  const T& back() const noexcept { return data_[size_ - 1]; }
+  // The first `count` elements.
+  Slice first(size_t count) const noexcept { return Slice(data_, count); }
+
+ private:
+  const T* data_ = nullptr;
+  size_t size_ = 0;
 };
 
 }  // namespace platform
