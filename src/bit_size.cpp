@@ -1,7 +1,5 @@
 #include "bit_size.h"
 
-#include <algorithm>
-#include <iterator>
 #include <string>
 #include <utility>
 
@@ -35,7 +33,10 @@ Result<TokenStream> slimnum_type(const TokenTree& base, size_t width) {
 }  // namespace
 
 bool is_plain_width(size_t bits) {
-  return std::ranges::find(kPlainWidths, bits) != std::end(kPlainWidths);
+  for (size_t width : kPlainWidths) {
+    if (width == bits) return true;
+  }
+  return false;
 }
 
 platform::Optional<size_t> storage_width(size_t bits) {
@@ -55,7 +56,7 @@ platform::TokenSlice unsigned_type(size_t bits) {
     }
     return types;
   }();
-  for (size_t i = 0; i < std::size(kPlainWidths); ++i) {
+  for (size_t i = 0; i < sizeof(kPlainWidths) / sizeof(kPlainWidths[0]); ++i) {
     if (kPlainWidths[i] == bits) return kTypes[i];
   }
   return {};

@@ -2,7 +2,6 @@
 // behind the arguments of `#[bit(..)]` and `#[bits(..)]`.
 #include "bitfield/parsing.h"
 
-#include <algorithm>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -252,7 +251,8 @@ Status check_inside_storage(const FieldState& state,
   }
   size_t highest = 0;
   for (const BitRange& range : state.bit_ranges) {
-    highest = std::max(highest, saturating_add(last_position(range), shift));
+    size_t last = saturating_add(last_position(range), shift);
+    if (last > highest) highest = last;
   }
   if (highest < built_in_size) return platform::ok_status();
   return messages.at_first_attribute(platform::concat(
@@ -486,7 +486,7 @@ Status check_array(const FieldMessages& messages, FieldState& state,
   if (count >= 1) {
     size_t largest_end = 0;
     for (const BitRange& range : state.bit_ranges) {
-      largest_end = std::max(largest_end, range.end);
+      if (range.end > largest_end) largest_end = range.end;
     }
     size_t required =
         saturating_add(saturating_mul(count - 1, *state.stride), largest_end);

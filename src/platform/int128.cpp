@@ -1,6 +1,5 @@
 #include "platform/int128.h"
 
-#include <algorithm>
 
 namespace platform {
 
@@ -16,7 +15,11 @@ std::string to_base(u128 value, unsigned base) {
     out.push_back(kDigits[static_cast<unsigned>(value % base)]);
     value /= base;
   }
-  std::reverse(out.begin(), out.end());
+  for (size_t i = 0, j = out.size() - 1; i < j; ++i, --j) {
+    char digit = out[i];
+    out[i] = out[j];
+    out[j] = digit;
+  }
   return out;
 }
 

@@ -1,6 +1,5 @@
 #include "platform/quote.h"
 
-#include <algorithm>
 #include <cassert>
 #include <charconv>
 #include <cstring>
@@ -84,11 +83,12 @@ bool lexes_back(const std::string& text, const TokenStream& trees) {
   return lexed.ok() && wire::encode_stream(*lexed) == wire::encode_stream(trees);
 }
 
-// Room for `more` trees at the end of `out`, growing geometrically so that
-// a writer appending many templates does not reallocate every time.
-void reserve_more(TokenStream& out, size_t more) {
-  const size_t needed = out.size() + more;
-  if (needed > out.capacity()) out.reserve(std::max(needed, 2 * out.capacity()));
+// Whether any of the pieces from `first` up to `last` is of `kind`.
+bool any_piece(const Piece* first, const Piece* last, Piece::Kind kind) {
+  for (; first != last; ++first) {
+    if (first->kind == kind) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -123,8 +123,7 @@ Template::Template(std::string_view text, bool borrow) {
   // A template read for one call prepares only what it must: the text
   // its text holes go into.
   if (borrow && !fault_ &&
-      std::any_of(pieces_.begin(), pieces_.end(),
-                  [](const Piece& p) { return p.kind == Piece::Kind::TextHole; })) {
+      any_piece(pieces_.begin(), pieces_.end(), Piece::Kind::TextHole)) {
     prepare_runs(0, pieces_.size(), top_trees_);
   }
 }
@@ -312,10 +311,15 @@ void Template::finish() {
   }
   for (uint32_t at : holes_) {
     const std::string_view name = text_of(pieces_[at]);
-    const auto same = [&](uint32_t other) { return text_of(pieces_[other]) == name; };
-    pieces_[at].sole = std::count_if(holes_.begin(), holes_.end(), same) == 1;
-    pieces_[at].named = static_cast<uint32_t>(std::find_if(holes_.begin(), holes_.end(), same) -
-                                              holes_.begin());
+    // The hole's name is used once, and where it is first used.
+    uint32_t uses = 0;
+    uint32_t first = 0;
+    for (uint32_t i = 0; i < holes_.size(); ++i) {
+      if (text_of(pieces_[holes_[i]]) != name) continue;
+      if (uses++ == 0) first = i;
+    }
+    pieces_[at].sole = uses == 1;
+    pieces_[at].named = first;
   }
 }
 
@@ -331,9 +335,7 @@ void Template::prepare_runs(size_t begin, size_t end, uint32_t& trees) {
     const size_t next = group ? piece.close + 1 : i + 1;
     const bool hole_free =
         piece.kind != Piece::Kind::Hole &&
-        (!group || std::none_of(pieces_.begin() + static_cast<std::ptrdiff_t>(i),
-                                pieces_.begin() + static_cast<std::ptrdiff_t>(next),
-                                [](const Piece& p) { return p.kind == Piece::Kind::Hole; }));
+        (!group || !any_piece(pieces_.begin() + i, pieces_.begin() + next, Piece::Kind::Hole));
     if (hole_free) {
       ++elements;
     } else {
@@ -349,10 +351,7 @@ void Template::prepare_runs(size_t begin, size_t end, uint32_t& trees) {
 
 void Template::prepare_run(size_t begin, size_t end, uint32_t elements, uint32_t& trees) {
   if (elements == 0 || fault_) return;
-  const bool text_holes =
-      std::any_of(pieces_.begin() + static_cast<std::ptrdiff_t>(begin),
-                  pieces_.begin() + static_cast<std::ptrdiff_t>(end),
-                  [](const Piece& p) { return p.kind == Piece::Kind::TextHole; });
+  const bool text_holes = any_piece(pieces_.begin() + begin, pieces_.begin() + end, Piece::Kind::TextHole);
   if (!text_holes && elements == 1 && pieces_[begin].kind != Piece::Kind::Open) return;
   TokenStream built;
   size_t i = begin;
@@ -662,7 +661,7 @@ Status Template::expand_into(std::initializer_list<Binding> bindings,
   BoundHoles holes(holes_.size());
   const Binding** bound = holes.get();
   RETURN_IF_ERROR(bind(bindings, bound));
-  reserve_more(out, trees_in(0, pieces_.size(), top_trees_, top_holes_, bound));
+  out.reserve_more(trees_in(0, pieces_.size(), top_trees_, top_holes_, bound));
   size_t i = 0;
   build(i, pieces_.size(), bound, out);
   return ok_status();

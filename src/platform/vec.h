@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 #include <new>
 #include <type_traits>
@@ -42,7 +43,10 @@ class Vec {
   template <typename Iterator>
     requires(!std::is_integral_v<Iterator>)
   Vec(Iterator first, Iterator last) {
-    if constexpr (requires { last - first; }) {
+    if constexpr (std::is_same_v<Iterator, T*> || std::is_same_v<Iterator, const T*>) {
+      copy_from(first, static_cast<size_t>(last - first));
+      return;
+    } else if constexpr (requires { last - first; }) {
       reserve(static_cast<size_t>(last - first));
     }
     for (; first != last; ++first) emplace_back(*first);
@@ -201,6 +205,11 @@ class Vec {
     if (count == 0) return;
     data_ = allocate(count);
     capacity_ = count;
+    if constexpr (std::is_trivially_copyable_v<T>) {
+      std::memcpy(data_, items, count * sizeof(T));
+      size_ = count;
+      return;
+    }
     try {
       for (; size_ < count; ++size_) new (data_ + size_) T(items[size_]);
     } catch (...) {

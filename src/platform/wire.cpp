@@ -1,9 +1,7 @@
 // Decoding and encoding of the bridge's byte format (see wire.h).
 #include "platform/wire.h"
 
-#include <algorithm>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -124,7 +122,10 @@ bool valid_count(const Reader& in, uint32_t count) {
 class Bytes {
  public:
   explicit Bytes(size_t capacity)
-      : bytes_(std::make_unique_for_overwrite<uint8_t[]>(capacity)), capacity_(capacity) {}
+      : bytes_(static_cast<uint8_t*>(::operator new(capacity))), capacity_(capacity) {}
+  Bytes(const Bytes&) = delete;
+  Bytes& operator=(const Bytes&) = delete;
+  ~Bytes() { ::operator delete(bytes_); }
 
   size_t size() const { return size_; }
   void u8(uint8_t value) { *room(1) = value; }
@@ -133,11 +134,11 @@ class Bytes {
     if (!text.empty()) std::memcpy(room(text.size()), text.data(), text.size());
   }
   // Overwrites the u32 written at `at`.
-  void patch_u32(size_t at, uint32_t value) { store_u32(bytes_.get() + at, value); }
+  void patch_u32(size_t at, uint32_t value) { store_u32(bytes_ + at, value); }
   // Takes back everything written after the first `size` bytes.
   void truncate(size_t size) { size_ = size; }
 
-  Vec<uint8_t> take() const { return Vec<uint8_t>(bytes_.get(), bytes_.get() + size_); }
+  Vec<uint8_t> take() const { return Vec<uint8_t>(bytes_, bytes_ + size_); }
 
  private:
   static void store_u32(uint8_t* at, uint32_t value) {
@@ -148,18 +149,20 @@ class Bytes {
   }
   uint8_t* room(size_t count) {
     if (capacity_ - size_ < count) grow(count);
-    uint8_t* at = bytes_.get() + size_;
+    uint8_t* at = bytes_ + size_;
     size_ += count;
     return at;
   }
   void grow(size_t count) {
-    capacity_ = std::max(2 * capacity_, size_ + count);
-    auto larger = std::make_unique_for_overwrite<uint8_t[]>(capacity_);
-    if (size_ != 0) std::memcpy(larger.get(), bytes_.get(), size_);
-    bytes_ = std::move(larger);
+    size_t wanted = size_ + count;
+    capacity_ = 2 * capacity_ > wanted ? 2 * capacity_ : wanted;
+    auto* larger = static_cast<uint8_t*>(::operator new(capacity_));
+    if (size_ != 0) std::memcpy(larger, bytes_, size_);
+    ::operator delete(bytes_);
+    bytes_ = larger;
   }
 
-  std::unique_ptr<uint8_t[]> bytes_;
+  uint8_t* bytes_;
   size_t capacity_ = 0;
   size_t size_ = 0;
 };
