@@ -16,17 +16,14 @@ use std::process::{Child, Command, ExitStatus, Stdio};
 use std::time::SystemTime;
 
 // The translation units of the core, by path under `src/`. Each group is
-// one translation unit that includes its members, so the standard headers
-// and the library code they instantiate are compiled once per group rather
-// than once per file. Only files that compile quickly are grouped (the
-// slowest files stay alone, each about as long as the slowest group), so
-// that the critical path of a clean build does not grow: merging the slow
-// files too saved more CPU (about a fifth instead of an eighth) but made a
-// clean build on many cores a sixth slower in wall time. A group costs
-// less than its members apart by roughly the standard headers' share (about
-// 0.3 s of CPU each); the groups are filled up to about the time of the
-// slowest single file, which a merge of any two of the slow files would
-// exceed.
+// one translation unit that includes its members, so the headers and the
+// library code they instantiate are compiled once per group rather than
+// once per file. The groups are filled up to about the time of the slowest
+// one, so that the critical path of a clean build does not grow: fewer,
+// larger units would save more CPU but make a clean build on many cores
+// slower in wall time. Each unit pays the headers again (mostly `<string>`,
+// now that the core's containers are its own) and its own copies of the
+// inline code it uses.
 //
 // Members share one translation unit: a name in an anonymous namespace must
 // be unique within its group, or the second definition fails to compile (or,
@@ -49,12 +46,14 @@ const GROUPS: &[(&str, &[&str])] = &[
     (
         "syntax",
         &[
+            "platform/parse_stream.cpp",
             "platform/syntax_exprs.cpp",
             "platform/syntax_items.cpp",
             "platform/syntax_types.cpp",
         ],
     ),
-    ("bitenum", &["bitenum.cpp", "bit_size.cpp"]),
+    ("fields", &["bitfield/parsing.cpp", "bitfield/mod.cpp"]),
+    ("bitenum", &["bitenum.cpp", "bit_size.cpp", "platform/wire.cpp"]),
 ];
 
 // One compiler run: its object, and its sources (the single file, or the

@@ -124,23 +124,10 @@ class Vec {
   }
   void push_back(const T& value) { emplace_back(value); }
   void push_back(T&& value) { emplace_back(std::move(value)); }
-  // The new element is made before any element moves, so `args` may refer
-  // into this array.
   template <typename... Args>
   T& emplace_back(Args&&... args) {
-    if (size_ < capacity_) {
-      new (data_ + size_) T(std::forward<Args>(args)...);
-    } else {
-      size_t capacity = capacity_ == 0 ? 4 : 2 * capacity_;
-      T* grown = allocate(capacity);
-      try {
-        new (grown + size_) T(std::forward<Args>(args)...);
-      } catch (...) {
-        ::operator delete(grown);
-        throw;
-      }
-      move_to(grown, capacity);
-    }
+    if (size_ == capacity_) return emplace_back_grown(std::forward<Args>(args)...);
+    new (data_ + size_) T(std::forward<Args>(args)...);
     return data_[size_++];
   }
   void pop_back() noexcept { data_[--size_].~T(); }
@@ -181,6 +168,22 @@ class Vec {
   }
 
  private:
+  // The new element is made before any element moves, so `args` may refer
+  // into this array. Kept out of `emplace_back`, so that its common path
+  // is small enough to be inlined.
+  template <typename... Args>
+  [[gnu::noinline]] T& emplace_back_grown(Args&&... args) {
+    size_t capacity = capacity_ == 0 ? 4 : 2 * capacity_;
+    T* grown = allocate(capacity);
+    try {
+      new (grown + size_) T(std::forward<Args>(args)...);
+    } catch (...) {
+      ::operator delete(grown);
+      throw;
+    }
+    move_to(grown, capacity);
+    return data_[size_++];
+  }
   static T* allocate(size_t capacity) {
     return static_cast<T*>(::operator new(capacity * sizeof(T)));
   }
@@ -197,7 +200,7 @@ class Vec {
       new (grown + i) T(std::move(data_[i]));
       data_[i].~T();
     }
-    ::operator delete(data_);
+    if (data_ != nullptr) ::operator delete(data_);
     data_ = grown;
     capacity_ = capacity;
   }
@@ -218,6 +221,7 @@ class Vec {
     }
   }
   void release() noexcept {
+    if (data_ == nullptr) return;
     destroy(data_, data_ + size_);
     ::operator delete(data_);
     data_ = nullptr;
