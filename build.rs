@@ -108,19 +108,30 @@ const SANITIZE_FLAGS: &[&str] = &[
     "-D_GLIBCXX_ASSERTIONS",
 ];
 
-// Two GCC settings for the grouped translation units. GCC collects its
-// garbage whenever its heap has grown by a third since the last
-// collection; a group's compile stays below a few hundred megabytes, so
-// collecting only past 256 MiB saves about a tenth of the compile time
-// and leaves the objects byte for byte the same. And GCC caps the growth
+// GCC settings. GCC collects its garbage whenever its heap has grown by a
+// third since the last collection; a group's compile stays below a few
+// hundred megabytes, so collecting only past 256 MiB saves about a tenth
+// of the compile time and leaves the objects byte for byte the same. And GCC caps the growth
 // from inlining in a unit it deems large, which a group is and a single
 // file is not: without a higher threshold, functions that each file
 // inlined become calls in the group, and the expansion runs about one
-// per cent more instructions.
+// per cent more instructions. Last, passes of -O1 that find almost
+// nothing to do in this code: the interprocedural summaries of what a
+// function reads, writes and leaves pure, points-to analysis, and the two
+// dead-store eliminations. Without them the core compiles with about 7 per
+// cent fewer of the compiler's instructions, and the expansion of the
+// benchmark workload runs the same number of instructions within 0.3 per
+// cent (in rustc's whole expansion, within 0.03 per cent).
 const GCC_FLAGS: &[&str] = &[
     "--param=ggc-min-expand=100",
     "--param=ggc-min-heapsize=262144",
     "--param=large-unit-insns=1000000",
+    "-fno-ipa-modref",
+    "-fno-ipa-pure-const",
+    "-fno-ipa-reference",
+    "-fno-tree-pta",
+    "-fno-tree-dse",
+    "-fno-dse",
 ];
 
 // Builds the core, then tells cargo when to run this script again and how
