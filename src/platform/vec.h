@@ -22,6 +22,22 @@ namespace platform {
 // header needs no exception classes.
 [[noreturn]] void vec_index_fault(size_t index, size_t size);
 
+// Unchecked accesses (`[]`, `front`, `back`, `pop_back`, `first`) are
+// checked too where the standard library's own assertions are on (the
+// sanitized builds define `_GLIBCXX_ASSERTIONS`): a bad index there prints
+// what it was and aborts, as the standard containers' checks do.
+#ifdef _GLIBCXX_ASSERTIONS
+inline constexpr bool kCheckBounds = true;
+#else
+inline constexpr bool kCheckBounds = false;
+#endif
+[[noreturn]] void vec_bounds_fault(size_t index, size_t size);
+inline void check_bounds(size_t index, size_t size) {
+  if constexpr (kCheckBounds) {
+    if (index >= size) vec_bounds_fault(index, size);
+  }
+}
+
 template <typename T>
 class Vec {
  public:
@@ -95,8 +111,14 @@ class Vec {
   T* end() noexcept { return data_ + size_; }
   const T* end() const noexcept { return data_ + size_; }
   // Only within the size.
-  T& operator[](size_t index) noexcept { return data_[index]; }
-  const T& operator[](size_t index) const noexcept { return data_[index]; }
+  T& operator[](size_t index) noexcept {
+    check_bounds(index, size_);
+    return data_[index];
+  }
+  const T& operator[](size_t index) const noexcept {
+    check_bounds(index, size_);
+    return data_[index];
+  }
   // Checked: an index past the end throws.
   T& at(size_t index) {
     if (index >= size_) vec_index_fault(index, size_);
@@ -106,10 +128,10 @@ class Vec {
     if (index >= size_) vec_index_fault(index, size_);
     return data_[index];
   }
-  T& front() noexcept { return data_[0]; }
-  const T& front() const noexcept { return data_[0]; }
-  T& back() noexcept { return data_[size_ - 1]; }
-  const T& back() const noexcept { return data_[size_ - 1]; }
+  T& front() noexcept { return (*this)[0]; }
+  const T& front() const noexcept { return (*this)[0]; }
+  T& back() noexcept { return (*this)[size_ - 1]; }
+  const T& back() const noexcept { return (*this)[size_ - 1]; }
 
   void reserve(size_t wanted) {
     if (wanted > capacity_) move_to(allocate(wanted), wanted);
@@ -130,7 +152,10 @@ class Vec {
     new (data_ + size_) T(std::forward<Args>(args)...);
     return data_[size_++];
   }
-  void pop_back() noexcept { data_[--size_].~T(); }
+  void pop_back() noexcept {
+    check_bounds(0, size_);
+    data_[--size_].~T();
+  }
   void clear() noexcept {
     destroy(data_, data_ + size_);
     size_ = 0;
@@ -256,11 +281,17 @@ class Slice {
   const T* begin() const noexcept { return data_; }
   const T* end() const noexcept { return data_ + size_; }
   // Only within the size.
-  const T& operator[](size_t index) const noexcept { return data_[index]; }
-  const T& front() const noexcept { return data_[0]; }
-  const T& back() const noexcept { return data_[size_ - 1]; }
+  const T& operator[](size_t index) const noexcept {
+    check_bounds(index, size_);
+    return data_[index];
+  }
+  const T& front() const noexcept { return (*this)[0]; }
+  const T& back() const noexcept { return (*this)[size_ - 1]; }
   // The first `count` elements.
-  Slice first(size_t count) const noexcept { return Slice(data_, count); }
+  Slice first(size_t count) const noexcept {
+    if (count != 0) check_bounds(count - 1, size_);
+    return Slice(data_, count);
+  }
 
  private:
   const T* data_ = nullptr;

@@ -125,6 +125,17 @@ TEST_F(ContainersTest, VecReserveMoreGrowsGeometrically) {
   EXPECT_LE(reallocations, 12u);  // about log2(1000), not 1000
 }
 
+TEST(ContainersDeathTest, UncheckedAccessIsCheckedUnderAssertions) {
+  if (!platform::kCheckBounds) GTEST_SKIP() << "only with _GLIBCXX_ASSERTIONS";
+  Vec<int> numbers{1, 2, 3};
+  EXPECT_DEATH(numbers[3], "index 3 out of range for an array of 3");
+  Vec<int> empty;
+  EXPECT_DEATH(empty.back(), "out of range");
+  EXPECT_DEATH(empty.pop_back(), "out of range");
+  Slice<int> slice = numbers;
+  EXPECT_DEATH(slice.first(4), "index 3 out of range");
+}
+
 TEST_F(ContainersTest, SliceViewsPartOfAnArray) {
   Vec<int> numbers{1, 2, 3, 4};
   Slice<int> all = numbers;
