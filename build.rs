@@ -40,6 +40,7 @@ const GROUPS: &[(&str, &[&str])] = &[
             "ffi.cpp",
             "platform/quote.cpp",
             "platform/vec.cpp",
+            "platform/str.cpp",
         ],
     ),
     ("tokens", &["platform/token_tree.cpp", "platform/lexer.cpp"]),

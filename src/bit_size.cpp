@@ -1,9 +1,10 @@
 #include "bit_size.h"
 
-#include <string>
 #include <utility>
 
+#include "platform/int128.h"
 #include "platform/quote.h"
+#include "platform/str.h"
 #include "platform/vec.h"
 
 using namespace platform::literals;
@@ -46,7 +47,7 @@ platform::Optional<size_t> storage_width(size_t bits) {
   return platform::none;
 }
 
-std::string unsigned_name(size_t bits) { return "u" + std::to_string(bits); }
+platform::String unsigned_name(size_t bits) { return "u" + platform::to_decimal(bits); }
 
 platform::TokenSlice unsigned_type(size_t bits) {
   static const platform::Vec<TokenStream> kTypes = [] {

@@ -12,10 +12,10 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 
 #include "platform/error.h"
 #include "platform/optional.h"
+#include "platform/str.h"
 #include "platform/syntax.h"
 #include "platform/token_tree.h"
 
@@ -31,7 +31,7 @@ bool is_plain_width(size_t bits);
 // The smallest plain width that holds `bits` (8 for 0); none above 128.
 platform::Optional<size_t> storage_width(size_t bits);
 // "u" followed by `bits` in decimal: "u16", "u12".
-std::string unsigned_name(size_t bits);
+platform::String unsigned_name(size_t bits);
 // The type `uN` of a plain width as one identifier with the call-site
 // span, from a table that lives as long as the program (so it may stand
 // where a node's tokens would); empty for any other width.

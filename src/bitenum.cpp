@@ -4,7 +4,9 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/int128.h"
 #include "platform/quote.h"
+#include "platform/str.h"
 #include "platform/vec.h"
 
 using namespace platform::literals;
@@ -52,7 +54,7 @@ Result<platform::Item> parse_enum_item(const TokenStream& tokens) {
 
 }  // namespace
 
-std::string Error::fmt() const {
+platform::String Error::fmt() const {
   using platform::to_decimal;
   switch (kind) {
     case ErrorKind::MissingStorageType:
@@ -73,13 +75,13 @@ std::string Error::fmt() const {
              "conditional'.";
     case ErrorKind::UnexpectedlyExhaustive:
       return platform::concat(
-          {"The enum has ", std::to_string(variant_count),
-           " variants, it is exhaustive for ", std::to_string(width),
+          {"The enum has ", platform::to_decimal(variant_count),
+           " variants, it is exhaustive for ", platform::to_decimal(width),
            " bits. Either remove variants, use a larger storage type, or "
            "mark this enum as 'exhaustive = true'."});
     case ErrorKind::NotExhaustive:
       return platform::concat(
-          {"The enum has ", std::to_string(variant_count),
+          {"The enum has ", platform::to_decimal(variant_count),
            " variants, it would need ", to_decimal(required_count),
            " variants to be exhaustive. Either add variants, use a smaller "
            "storage type, or mark this enum as 'exhaustive = false'."});
@@ -89,7 +91,7 @@ std::string Error::fmt() const {
            "storage type. Either use a larger storage type or reduce the "
            "number of variants. Up to ",
            to_decimal(max_count), " variants possible, got ",
-           std::to_string(variant_count), "."});
+           platform::to_decimal(variant_count), "."});
     case ErrorKind::MissingDiscriminant:
       return platform::concat(
           {"All variants of a #[bitenum] must have an explicit literal "
@@ -239,7 +241,7 @@ Status check_explicit_exhaustive(const ExplicitConfig& config,
   u128 largest = 0;
   Span largest_span = platform::call_site;
   for (const platform::Variant& variant : item.variants) {
-    std::string name = platform::to_string(*variant.ident);
+    platform::String name = platform::to_string(*variant.ident);
     if (!variant.discriminant) {
       Error error{.kind = ErrorKind::MissingDiscriminant,
                   .suggested = largest + 1,

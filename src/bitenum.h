@@ -8,12 +8,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "bit_size.h"
 #include "platform/error.h"
 #include "platform/int128.h"
 #include "platform/optional.h"
+#include "platform/str.h"
 #include "platform/syntax.h"
 #include "platform/token_tree.h"
 
@@ -80,9 +80,9 @@ struct Error {
   platform::u128 suggested = 0;
   platform::u128 max_value = 0;
   // The variant's name as it prints.
-  std::string variant = {};
+  platform::String variant = {};
 
-  std::string fmt() const;
+  platform::String fmt() const;
   // The message at one span, or over tokens from the first to the last.
   platform::Error at(platform::Span span) const;
   platform::Error over(platform::TokenSlice tokens) const;

@@ -3,12 +3,12 @@
 #include "expand.h"
 
 #include <exception>
-#include <string>
 #include <utility>
 
 #include "bitenum.h"
 #include "bitfield/mod.h"
 #include "platform/error.h"
+#include "platform/str.h"
 
 Expansion expansion_of(platform::Error error) {
   Expansion expansion;
@@ -21,7 +21,7 @@ Expansion expansion_of(platform::Error error) {
   return expansion;
 }
 
-Expansion internal_error(const std::string& what) {
+Expansion internal_error(const platform::String& what) {
   Expansion expansion;
   expansion.aborted = true;
   expansion.message = "bitweave internal error: " + what;

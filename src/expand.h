@@ -7,9 +7,9 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "platform/error.h"
+#include "platform/str.h"
 #include "platform/token_tree.h"
 
 enum class MacroKind : uint32_t { Bitfield = 0, Bitenum = 1 };
@@ -17,7 +17,7 @@ enum class MacroKind : uint32_t { Bitfield = 0, Bitenum = 1 };
 struct Expansion {
   bool aborted = false;
   platform::TokenStream tokens;
-  std::string message;
+  platform::String message;
 };
 
 Expansion expand(MacroKind kind, const platform::TokenStream& args,
@@ -28,4 +28,4 @@ Expansion expand(MacroKind kind, const platform::TokenStream& args,
 Expansion expansion_of(platform::Error error);
 
 // A fault of the core itself: an abort saying so.
-Expansion internal_error(const std::string& what);
+Expansion internal_error(const platform::String& what);

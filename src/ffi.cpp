@@ -10,13 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <string>
 #include <utility>
 
 #include "ffi.h"
 
 #include "expand.h"
 #include "platform/error.h"
+#include "platform/int128.h"
 #include "platform/vec.h"
 #include "platform/wire.h"
 
@@ -30,7 +30,7 @@ constexpr int32_t kBadArguments = 2;
 Expansion run(uint32_t macro_kind, const uint8_t* args, size_t args_len,
               const uint8_t* item, size_t item_len) {
   if (macro_kind > static_cast<uint32_t>(MacroKind::Bitenum)) {
-    return internal_error("unknown macro kind " + std::to_string(macro_kind));
+    return internal_error("unknown macro kind " + platform::to_decimal(macro_kind));
   }
   platform::Result<platform::TokenStream> decoded_args =
       platform::wire::decode(args, args_len);

@@ -9,14 +9,15 @@
 #include "bitfield/codegen.h"
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <utility>
 
 #include "bit_size.h"
 #include "platform/function_ref.h"
+#include "platform/int128.h"
 #include "platform/optional.h"
 #include "platform/quote.h"
+#include "platform/str.h"
 #include "platform/vec.h"
 
 using namespace platform::literals;
@@ -64,7 +65,7 @@ platform::Error internal_error(std::string_view what) {
 platform::Error whole_storage_offset_error(size_t start) {
   return platform::abort_error(
       platform::concat({"assertion `left == right` failed\n  left: ",
-                        std::to_string(start), "\n right: 0"}));
+                        platform::to_decimal(start), "\n right: 0"}));
 }
 
 // ---------------------------------------------------------------- code text
@@ -84,9 +85,9 @@ using platform::Word;
 // The storage type's words: the masks' 1 (`1u16`), the type (`u16`) and
 // slimnum's reader of it (`extract_u16`).
 struct Storage {
-  std::string one;
-  std::string type;
-  std::string extract;
+  platform::String one;
+  platform::String type;
+  platform::String extract;
 };
 
 // ---------------------------------------------------------------- reads
@@ -169,7 +170,7 @@ Result<Snippet> extracted_bits(const Storage& storage, const FieldDefinition& fi
       break;
   }
   // `slimnum::u3::extract_u16(…)`.
-  const std::string odd = bit_size::unsigned_name(number_of_bits);
+  const platform::String odd = bit_size::unsigned_name(number_of_bits);
   if (field.bit_ranges.size() == 1) {
     Snippet text;
     ASSIGN_OR_RETURN(Binding start, start_of(field, first.start, text));
@@ -284,7 +285,7 @@ Result<const Snippet*> value_expression(const FieldDefinition& field, Snippet& c
       return fixed(odd);
     }
     if (field.unsigned_field_type) {
-      const std::string unsigned_type = platform::to_string(*field.unsigned_field_type);
+      const platform::String unsigned_type = platform::to_string(*field.unsigned_field_type);
       ASSIGN_OR_RETURN(cast, "field_value as `ty`"_tmpl.text({{"ty", Word{unsigned_type}}}));
       return &cast;
     }
@@ -384,7 +385,7 @@ enum class Setter : uint8_t { With, Set };
 // identifier the prefix and its text (no `r#`), which is again a plain
 // identifier and never a keyword, written without making a tree; any
 // other name the checked way, which may refuse it.
-Result<std::string> setter_word(Setter setter, const TokenTree& name) {
+Result<platform::String> setter_word(Setter setter, const TokenTree& name) {
   if (name.is_ident()) return (setter == Setter::With ? "with_" : "set_") + name.text;
   ASSIGN_OR_RETURN(TokenTree made, setter == Setter::With ? with_name(name)
                                                           : setter_name(name));
@@ -397,8 +398,8 @@ Result<std::string> setter_word(Setter setter, const TokenTree& name) {
 // (an array's behind the check of its index).
 Status append_setters(TokenStream& out, const Docs& docs,
                       const FieldDefinition& field, const Snippet& raw_value) {
-  ASSIGN_OR_RETURN(std::string with, setter_word(Setter::With, field.name));
-  ASSIGN_OR_RETURN(std::string set, setter_word(Setter::Set, field.name));
+  ASSIGN_OR_RETURN(platform::String with, setter_word(Setter::With, field.name));
+  ASSIGN_OR_RETURN(platform::String set, setter_word(Setter::Set, field.name));
   const bool array = field.array.has_value();
   const size_t count = array ? field.array->count : 0;
 
@@ -479,7 +480,7 @@ int count_ones(u128 value) {
   return count;
 }
 
-std::string mask_text(u128 mask) { return "0x" + platform::to_hex(mask); }
+platform::String mask_text(u128 mask) { return "0x" + platform::to_hex(mask); }
 
 // The builder type `PartialS` and the struct `S`.
 struct BuilderNames {
@@ -492,7 +493,7 @@ struct BuilderNames {
 // (as text: they hold no user token).
 struct BuilderStep {
   u128 mask = 0;
-  std::string with;
+  platform::String with;
   Snippet elements;
 };
 
@@ -582,7 +583,7 @@ Result<TokenStream> builder_start(const BuilderNames& names, bool has_default,
 
 Result<platform::Vec<TokenStream>> generate(
     const platform::Vec<FieldDefinition>& fields, BaseDataSize base_data_size) {
-  const std::string type = bit_size::unsigned_name(base_data_size.built_in_size);
+  const platform::String type = bit_size::unsigned_name(base_data_size.built_in_size);
   const Storage storage{.one = "1" + type, .type = type, .extract = "extract_" + type};
 
   platform::Vec<TokenStream> accessors;
@@ -614,7 +615,7 @@ Result<BuilderParts> make_builder(const TokenTree& struct_name, bool has_default
   const BuilderParts no_builder;
 
   u128 written = 0;
-  std::string current_mask = mask_text(0);
+  platform::String current_mask = mask_text(0);
 
   BuilderParts result;
   TokenStream& items = result.builder_items;
@@ -632,12 +633,12 @@ Result<BuilderParts> make_builder(const TokenTree& struct_name, bool has_default
 
   // Each writable field moves the builder from the bits written before it
   // to those and its own; no bit may be written twice.
-  const std::string& builder = names.builder.front().text;
+  const platform::String& builder = names.builder.front().text;
   for (const FieldDefinition& field : fields) {
     if (!field.write_type) continue;
     ASSIGN_OR_RETURN(platform::Optional<BuilderStep> step, builder_step(field));
     if (!step || (step->mask & written) != 0) return no_builder;
-    std::string previous_mask = std::move(current_mask);
+    platform::String previous_mask = std::move(current_mask);
     written |= step->mask;
     current_mask = mask_text(written);
     RETURN_IF_ERROR(append_builder_block(items, builder, previous_mask,

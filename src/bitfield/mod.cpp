@@ -2,13 +2,13 @@
 // skeleton around the raw value, and the names of the setters.
 #include "bitfield/mod.h"
 
-#include <string>
 #include <utility>
 
 #include "bitfield/codegen.h"
 #include "bitfield/parsing.h"
 #include "bit_size.h"
 #include "platform/quote.h"
+#include "platform/str.h"
 #include "platform/syntax.h"
 #include "platform/vec.h"
 
@@ -52,11 +52,11 @@ Result<TokenTree> prefixed_name(std::string_view prefix,
                                 const TokenTree& name) {
   // An identifier's text has no `r#`, and a prefix ending in `_` before it
   // is again an identifier and never a keyword.
-  if (name.is_ident()) return platform::make_ident(std::string(prefix) + name.text);
-  std::string text = platform::to_string(name);
+  if (name.is_ident()) return platform::make_ident(platform::String(prefix) + name.text);
+  platform::String text = platform::to_string(name);
   std::string_view bare = text;
   if (bare.starts_with("r#")) bare.remove_prefix(2);
-  std::string joined = std::string(prefix) + std::string(bare);
+  platform::String joined = platform::String(prefix) + platform::String(bare);
   Result<TokenTree> ident = platform::parse_ident_text(joined);
   if (!ident.ok()) {
     return platform::abort_error("bitfield!: Error creating setter name");
@@ -188,11 +188,11 @@ Result<DefaultItems> make_default_items(const TokenTree& default_value,
                                         bool regular) {
   TokenStream value{default_value};
   TokenStream name{struct_name};
-  std::string doc_text = "An instance that uses the default value " +
-                         platform::to_string(default_value);
-  std::string name_text = platform::to_string(struct_name);
-  std::string note_text = "Use " + name_text + "::Default (or " + name_text +
-                          "::DEFAULT in const context) instead";
+  platform::String doc_text = "An instance that uses the default value " +
+                              platform::to_string(default_value);
+  platform::String name_text = platform::to_string(struct_name);
+  platform::String note_text = "Use " + name_text + "::Default (or " + name_text +
+                               "::DEFAULT in const context) instead";
 
   platform::TokenWriter items;
   if (regular) {

@@ -3,13 +3,14 @@
 #include "bitfield/parsing.h"
 
 #include <limits>
-#include <string>
 #include <string_view>
 #include <utility>
 
 #include "bit_size.h"
 #include "bitfield/mod.h"
+#include "platform/int128.h"
 #include "platform/quote.h"
+#include "platform/str.h"
 #include "platform/syntax.h"
 
 using namespace platform::literals;
@@ -157,7 +158,7 @@ TokenSlice tokens_before_comma(TokenSlice list) {
   return list.first(n);
 }
 
-std::string strip_repeated(std::string text, std::string_view word) {
+platform::String strip_repeated(platform::String text, std::string_view word) {
   size_t at = 0;
   while (std::string_view(text).substr(at).starts_with(word)) {
     at += word.size();
@@ -165,12 +166,13 @@ std::string strip_repeated(std::string text, std::string_view word) {
   return text.substr(at);
 }
 
-std::string trim(const std::string& text) {
+platform::String trim(const platform::String& text) {
   constexpr std::string_view kSpace = " \t\n\r\f\v";
-  size_t begin = text.find_first_not_of(kSpace);
-  if (begin == std::string::npos) return "";
-  size_t end = text.find_last_not_of(kSpace);
-  return text.substr(begin, end - begin + 1);
+  size_t begin = 0;
+  size_t end = text.size();
+  while (begin < end && kSpace.find(text[begin]) != kSpace.npos) ++begin;
+  while (end > begin && kSpace.find(text[end - 1]) != kSpace.npos) --end;
+  return text.substr(begin, end - begin);
 }
 
 // Checks the meta of a `bit`/`bits` attribute whose arguments have been
@@ -178,7 +180,7 @@ std::string trim(const std::string& text) {
 // is one of the printed text, so the meta is printed unless it has the
 // usual shape.
 Status check_token_string(const platform::Attribute& attribute,
-                          const std::string& name) {
+                          const platform::String& name) {
   // The usual `bit(…)` / `bits(…)` prints as the word and a parenthesised
   // group, which passes every check below; only other shapes are printed.
   TokenSlice meta = attribute.meta.tokens;
@@ -186,12 +188,12 @@ Status check_token_string(const platform::Attribute& attribute,
       meta[1].is_group() && meta[1].delimiter == platform::Delimiter::Parenthesis) {
     return platform::ok_status();
   }
-  std::string token_string = platform::to_string(attribute.meta.tokens);
+  platform::String token_string = platform::to_string(attribute.meta.tokens);
   if (!token_string.starts_with("bit")) {
     return platform::abort_error(
         "assertion failed: token_string.starts_with(\"bit\")");
   }
-  std::string rest = token_string.starts_with("bits")
+  platform::String rest = token_string.starts_with("bits")
                          ? strip_repeated(token_string, "bits")
                          : strip_repeated(token_string, "bit");
   rest = trim(rest);
@@ -226,14 +228,14 @@ struct FieldMessages {
   const platform::Field& field;
 
   // The field's name as printed; made only for a message.
-  std::string name() const { return platform::to_string(*field.ident); }
+  platform::String name() const { return platform::to_string(*field.ident); }
 
   // At the field's first attribute, or the call site when it has none.
-  platform::Error at_first_attribute(std::string message) const {
+  platform::Error at_first_attribute(platform::String message) const {
     if (field.attrs.empty()) return platform::error_at(platform::call_site, std::move(message));
     return platform::error_spanned(field.attrs.front().tokens, std::move(message));
   }
-  platform::Error at_declared_type(std::string message) const {
+  platform::Error at_declared_type(platform::String message) const {
     return platform::error_spanned(field.ty.tokens, std::move(message));
   }
 };
@@ -257,8 +259,8 @@ Status check_inside_storage(const FieldState& state,
   if (highest < built_in_size) return platform::ok_status();
   return messages.at_first_attribute(platform::concat(
       {"bitfield!: Field ", messages.name(), " uses bit ",
-       std::to_string(highest), ", but the storage has only ",
-       std::to_string(built_in_size), " bits"}));
+       platform::to_decimal(highest), ", but the storage has only ",
+       platform::to_decimal(built_in_size), " bits"}));
 }
 
 // ------------------------------------------------------ steps of a field
@@ -364,7 +366,7 @@ BuiltinType recognise_type(const platform::Type& ty) {
 // the shape of its meta checked.
 Status read_bit_attribute(FieldState& state,
                           const platform::Attribute& attribute,
-                          const std::string& attribute_name) {
+                          const platform::String& attribute_name) {
   state.is_bits = attribute_name == "bits";
   Status list = platform::require_list(attribute.meta);
   if (!list.ok()) return unwrap_failed(list.error());
@@ -445,9 +447,9 @@ Status check_width(const FieldMessages& messages, const platform::Type& ty,
       return platform::ok_status();
     }
     // Without any range there is no bit to suggest.
-    std::string suggested = bit_ranges.empty()
-                                ? std::string("N")
-                                : std::to_string(bit_ranges.front().start);
+    platform::String suggested = bit_ranges.empty()
+                                ? platform::String("N")
+                                : platform::to_decimal(bit_ranges.front().start);
     return messages.at_first_attribute(platform::concat(
         {"bitfield!: Field ", messages.name(),
          " is a bool, so it should only use a single bit (use syntax 'bit(",
@@ -458,7 +460,7 @@ Status check_width(const FieldMessages& messages, const platform::Type& ty,
       {"bitfield!: Field ", messages.name(), " has type ",
        platform::to_string(ty.tokens),
        ", which doesn't match the number of bits (",
-       std::to_string(number_of_bits), ") that are being used for it"}));
+       platform::to_decimal(number_of_bits), ") that are being used for it"}));
 }
 
 // Array rules: the stride (given, or the element's bits for a contiguous
@@ -471,9 +473,9 @@ Status check_array(const FieldMessages& messages, FieldState& state,
     if (number_of_bits > *state.stride) {
       return messages.at_first_attribute(platform::concat(
           {"bitfield!: Field ", messages.name(), " is declared as ",
-           std::to_string(number_of_bits),
+           platform::to_decimal(number_of_bits),
            " bits, which is larger than the stride ",
-           std::to_string(*state.stride)}));
+           platform::to_decimal(*state.stride)}));
     }
   } else if (!state.stride.has_value()) {
     return platform::error_spanned(
@@ -493,8 +495,8 @@ Status check_array(const FieldMessages& messages, FieldState& state,
     if (required > built_in_size) {
       return messages.at_first_attribute(platform::concat(
           {"bitfield!: Array-field ", messages.name(), " requires ",
-           std::to_string(required), " bits for the array, but only has (",
-           std::to_string(built_in_size), ")"}));
+           platform::to_decimal(required), " bits for the array, but only has (",
+           platform::to_decimal(built_in_size), ")"}));
     }
   }
   if (count < 2) {

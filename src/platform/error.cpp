@@ -1,5 +1,7 @@
 #include "platform/error.h"
 
+#include "platform/str.h"
+
 namespace platform {
 
 Failure::Failure(Error&& error) : error_(new Error(std::move(error))) {}
@@ -23,34 +25,34 @@ Failure& Failure::operator=(Failure&& other) noexcept {
 
 void Failure::destroy(Error* error) noexcept { delete error; }
 
-std::string concat(std::initializer_list<std::string_view> parts) {
+String concat(std::initializer_list<std::string_view> parts) {
   size_t size = 0;
   for (std::string_view part : parts) size += part.size();
-  std::string out;
+  String out;
   out.reserve(size);
   for (std::string_view part : parts) out.append(part);
   return out;
 }
 
-Error error_at(Span span, std::string message) {
+Error error_at(Span span, String message) {
   return Error{std::move(message), span, span, false};
 }
 Error error_at(Span span, const char* message) {
   return Error{message, span, span, false};
 }
-Error error_spanned(TokenSlice tokens, std::string message) {
+Error error_spanned(TokenSlice tokens, String message) {
   return Error{std::move(message), first_span(tokens), last_span(tokens), false};
 }
 Error error_spanned(TokenSlice tokens, const char* message) {
   return Error{message, first_span(tokens), last_span(tokens), false};
 }
-Error error_range(Span first, Span last, std::string message) {
+Error error_range(Span first, Span last, String message) {
   return Error{std::move(message), first, last, false};
 }
 Error error_range(Span first, Span last, const char* message) {
   return Error{message, first, last, false};
 }
-Error abort_error(std::string message) {
+Error abort_error(String message) {
   return Error{std::move(message), call_site, call_site, true};
 }
 Error abort_error(const char* message) {

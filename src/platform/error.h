@@ -7,17 +7,17 @@
 #pragma once
 
 #include <initializer_list>
-#include <string>
 #include <string_view>
 #include <utility>
 
 #include "platform/optional.h"
+#include "platform/str.h"
 #include "platform/token_tree.h"
 
 namespace platform {
 
 struct Error {
-  std::string message;
+  String message;
   Span first = call_site;
   Span last = call_site;
   bool abort = false;
@@ -29,20 +29,20 @@ struct Error {
 // error sites would otherwise pay in code size and so in compile time.
 //
 // A compile error at one span.
-Error error_at(Span span, std::string message);
+Error error_at(Span span, String message);
 Error error_at(Span span, const char* message);
 // A compile error over a range of tokens, from the first to the last.
-Error error_spanned(TokenSlice tokens, std::string message);
+Error error_spanned(TokenSlice tokens, String message);
 Error error_spanned(TokenSlice tokens, const char* message);
-Error error_range(Span first, Span last, std::string message);
+Error error_range(Span first, Span last, String message);
 Error error_range(Span first, Span last, const char* message);
 // The aborting route.
-Error abort_error(std::string message);
+Error abort_error(String message);
 Error abort_error(const char* message);
 
 // The parts one after another, for messages: one call in place of a chain
 // of `+`, each of which would be inlined string code on a cold path.
-std::string concat(std::initializer_list<std::string_view> parts);
+String concat(std::initializer_list<std::string_view> parts);
 
 // `::core::compile_error! { "message" }`: the path and `!` carry the first
 // span, the brace group and the string the last, so rustc underlines the

@@ -1,19 +1,20 @@
-// Unsigned 128-bit integers (builder masks, bitenum counts and values) and
-// their text forms.
+// Unsigned integers of up to 128 bits (builder masks, bitenum counts and
+// values) and their text forms: the core's one number formatter, for every
+// unsigned count, offset and width it writes into a message or a literal.
 #pragma once
 
-#include <string>
+#include "platform/str.h"
 
 namespace platform {
 
 __extension__ typedef unsigned __int128 u128;
 
 // Decimal, no separators.
-std::string to_decimal(u128 value);
+String to_decimal(u128 value);
 // Digits in base 16 (lower case), 2 or 8, without prefix or padding; zero
 // is "0".
-std::string to_hex(u128 value);
-std::string to_binary(u128 value);
-std::string to_octal(u128 value);
+String to_hex(u128 value);
+String to_binary(u128 value);
+String to_octal(u128 value);
 
 }  // namespace platform

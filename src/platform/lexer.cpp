@@ -4,10 +4,11 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <utility>
 
+#include "platform/int128.h"
 #include "platform/lexical.h"
+#include "platform/str.h"
 
 namespace platform {
 
@@ -92,9 +93,9 @@ class Lexer {
 
   char at(size_t i) const { return i < text_.size() ? text_[i] : '\0'; }
 
-  Error fail(std::string message, size_t byte) const {
+  Error fail(String message, size_t byte) const {
     return error_at(call_site,
-                    message + " (byte " + std::to_string(byte) + ")");
+                    message + " (byte " + to_decimal(byte) + ")");
   }
 
   Span new_span(size_t begin, size_t end) {
@@ -141,7 +142,7 @@ class Lexer {
   Status open_group(char c) {
     // Frames above the top level are the nesting depth.
     if (stack_.size() > kMaxNesting) {
-      return fail(std::string(kNestingMessage), pos_);
+      return fail(String(kNestingMessage), pos_);
     }
     Frame frame;
     frame.delimiter = delimiter_of(c);
@@ -155,11 +156,11 @@ class Lexer {
   Status close_group(char c) {
     const Delimiter delimiter = delimiter_of(c);
     if (stack_.size() == 1) {
-      return fail(std::string("unexpected closing delimiter: `") + c + "`",
+      return fail(String("unexpected closing delimiter: `") + c + "`",
                   pos_);
     }
     if (stack_.back().delimiter != delimiter) {
-      return fail(std::string("mismatched closing delimiter: `") + c + "`",
+      return fail(String("mismatched closing delimiter: `") + c + "`",
                   pos_);
     }
     Frame frame = std::move(stack_.back());
@@ -430,7 +431,7 @@ Result<Lexed> lex(std::string_view text, uint32_t first_span_id) {
 Result<TokenStream> lex_call_site(std::string_view text) {
   Result<Lexed> lexed = lex(text);
   if (!lexed.ok()) {
-    return abort_error("malformed generated text `" + std::string(text) +
+    return abort_error("malformed generated text `" + String(text) +
                        "`: " + lexed.error().message);
   }
   TokenStream tokens = std::move(lexed->tokens);

@@ -2,9 +2,10 @@
 // "expected …" messages, the readers of group contents and of separated
 // lists and the small peeks the parsers share; also the one place the
 // copies and destructors of the syntax nodes are compiled.
+#include "platform/int128.h"
+#include "platform/str.h"
 #include "platform/syntax.h"
 
-#include <string>
 
 #include "platform/lexical.h"
 #include "platform/syntax_internal.h"
@@ -87,14 +88,14 @@ TokenSlice ParseStream::since(const ParseStream& earlier) const {
 
 TokenSlice ParseStream::rest() const { return TokenSlice(pos_, end_); }
 
-Error ParseStream::error(std::string message) const {
+Error ParseStream::error(String message) const {
   return error_at(span(), std::move(message));
 }
 
 namespace {
 
-std::string in_backticks(std::string_view spelling) {
-  std::string out = "`";
+String in_backticks(std::string_view spelling) {
+  String out = "`";
   out += spelling;
   out += '`';
   return out;
@@ -103,7 +104,7 @@ std::string in_backticks(std::string_view spelling) {
 }  // namespace
 
 Error ParseStream::expected(std::string_view description) const {
-  std::string message = at_end() ? "unexpected end of input, expected "
+  String message = at_end() ? "unexpected end of input, expected "
                                  : "expected ";
   message += description;
   return error(std::move(message));
@@ -186,13 +187,13 @@ bool Lookahead::peek_group(Delimiter delimiter) {
 }
 
 Error Lookahead::error() const {
-  std::string list;
+  String list;
   for (size_t i = 0; i < count_; ++i) {
     if (i > 0) list += i + 1 == count_ ? " or " : ", ";
     const Wanted& w = wanted_[i];
     std::string_view text =
         w.punct != 0 ? std::string_view(&w.punct, 1) : w.word;
-    list += w.quoted ? in_backticks(text) : std::string(text);
+    list += w.quoted ? in_backticks(text) : String(text);
   }
   return in_->expected(list);
 }
@@ -244,7 +245,7 @@ Status parse_separated_nonempty(ParseStream& in, char separator,
 // ---------------------------------------------------------------- helpers
 
 Error syntax_internal::too_deep(const ParseStream& in) {
-  return in.error("nesting is deeper than " + std::to_string(kMaxParseDepth) +
+  return in.error("nesting is deeper than " + to_decimal(kMaxParseDepth) +
                   " levels");
 }
 

@@ -3,11 +3,12 @@
 #include <cassert>
 #include <charconv>
 #include <cstring>
-#include <string>
 #include <utility>
 
+#include "platform/int128.h"
 #include "platform/lexer.h"
 #include "platform/lexical.h"
+#include "platform/str.h"
 #include "platform/wire.h"
 
 namespace platform {
@@ -42,12 +43,12 @@ const Binding* find_binding(std::initializer_list<Binding> bindings, size_t gues
 
 Error no_binding(std::string_view name, bool text_hole = false) {
   return abort_error("quote: no binding for placeholder " +
-                     (text_hole ? "`" + std::string(name) + "`" : "$" + std::string(name)));
+                     (text_hole ? "`" + String(name) + "`" : "$" + String(name)));
 }
 
 Error misbound(std::string_view name, bool text_hole, bool text_value) {
-  if (!text_hole) return abort_error("quote: placeholder $" + std::string(name) + " bound to text");
-  return abort_error("quote: text hole `" + std::string(name) +
+  if (!text_hole) return abort_error("quote: placeholder $" + String(name) + " bound to text");
+  return abort_error("quote: text hole `" + String(name) +
                      (text_value ? "` bound to no text" : "` bound to tokens"));
 }
 
@@ -78,7 +79,7 @@ size_t word_end(std::string_view text, size_t begin) {
 }
 
 // Whether `text` lexes to exactly `trees`: only then may it stand for them.
-bool lexes_back(const std::string& text, const TokenStream& trees) {
+bool lexes_back(const String& text, const TokenStream& trees) {
   Result<TokenStream> lexed = lex_call_site(text);
   return lexed.ok() && wire::encode_stream(*lexed) == wire::encode_stream(trees);
 }
@@ -299,8 +300,8 @@ void Template::finish() {
         // Between two values the space would depend on both.
         if (piece.kind == Piece::Kind::TextHole && i > 0 &&
             pieces_[i - 1].kind == Piece::Kind::TextHole && !fault_) {
-          fault_ = abort_error("quote: text holes `" + std::string(text_of(pieces_[i - 1])) +
-                               "` and `" + std::string(text_of(piece)) +
+          fault_ = abort_error("quote: text holes `" + String(text_of(pieces_[i - 1])) +
+                               "` and `" + String(text_of(piece)) +
                                "` next to each other");
         }
         break;
@@ -369,7 +370,7 @@ void Template::prepare_run(size_t begin, size_t end, uint32_t elements, uint32_t
     trees -= elements - 1;
     return;
   }
-  Optional<std::string> text = wire::call_site_text(built);
+  Optional<String> text = wire::call_site_text(built);
   if (!text || !lexes_back(*text, built)) return;
   Piece& first = pieces_[begin];
   first.run_end = static_cast<uint32_t>(end);
@@ -416,7 +417,7 @@ Status Template::prepare_text_run(size_t begin, size_t end, const TokenStream& b
   for (size_t i = begin; i < end; ++i) {
     if (pieces_[i].kind == Piece::Kind::TextHole) holes.push_back(static_cast<uint32_t>(i));
   }
-  Vec<std::string> texts[kEdges];
+  Vec<String> texts[kEdges];
   for (int k = 0; k < kEdges; ++k) {
     const Edge edge = static_cast<Edge>(k);
     TokenStream own;
@@ -425,7 +426,7 @@ Status Template::prepare_text_run(size_t begin, size_t end, const TokenStream& b
       build(i, end, nullptr, own, edge);
     }
     const TokenStream& trees = k == 0 ? built : own;
-    Optional<std::string> text = wire::call_site_text(trees);
+    Optional<String> text = wire::call_site_text(trees);
     if (!text) return unprintable_text_hole();
     // The text between the stand-ins is checked once: it is the same for
     // every kind.
@@ -494,7 +495,7 @@ bool spaced(uint8_t spaces, Edge edge) { return (spaces & edge_bit(edge)) != 0; 
 // The size of the whole text first, then each piece and value copied into
 // its place: one allocation, and no check of room per piece.
 void Template::write_run(const Piece& first, const Binding* const* bound,
-                         std::string& out) const {
+                         String& out) const {
   if (first.parts_end == 0) {
     out.append(prepared_.data() + first.run_begin, first.run_size);
     return;
@@ -740,7 +741,7 @@ Result<TokenStream> quote(std::string_view tmpl,
 }
 
 TokenStream usize_literal(uint64_t value) {
-  return stream_of(make_literal(std::to_string(value) + "usize"));
+  return stream_of(make_literal(to_decimal(value) + "usize"));
 }
 
 TokenStream string_literal(std::string_view text) {
@@ -757,8 +758,8 @@ TokenStream raw_string_literal(std::string_view text) {
     while (i + 1 + run < text.size() && text[i + 1 + run] == '#') ++run;
     if (run + 1 > hashes) hashes = run + 1;
   }
-  const std::string fence(hashes, '#');
-  return stream_of(make_literal("r" + fence + "\"" + std::string(text) + "\"" + fence));
+  const String fence(hashes, '#');
+  return stream_of(make_literal("r" + fence + "\"" + String(text) + "\"" + fence));
 }
 
 TokenStream ident_tokens(std::string_view name) { return stream_of(make_ident(name)); }

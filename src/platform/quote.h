@@ -49,12 +49,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <string>
 #include <string_view>
 #include <utility>
 
 #include "platform/error.h"
 #include "platform/optional.h"
+#include "platform/str.h"
 #include "platform/token_tree.h"
 #include "platform/vec.h"
 
@@ -76,7 +76,7 @@ struct Number {  // one number literal: `1u16`, `0x1F`
 };
 // Code text with the kinds of its edges, as `Template::text` makes it.
 struct Snippet {
-  std::string text;
+  String text;
   Edge first = Edge::Word;
   Edge last = Edge::Word;
 };
@@ -211,15 +211,15 @@ class Template {
              TokenStream& out, Edge placeholder = Edge::Word) const;
   // Writes the text of the prepared stretch that starts at `first`.
   void write_run(const Piece& first, const Binding* const* bound,
-                 std::string& out) const;
+                 String& out) const;
   // The binding of each hole into `bound` (room for every hole).
   Status bind(std::initializer_list<Binding> bindings, const Binding** bound) const;
 
   // Where the pieces are spelled: the template's text when it is plain,
   // otherwise the spellings the lexer gave, one after another in `owned_`.
-  std::string owned_;
+  String owned_;
   std::string_view spellings_;
-  std::string prepared_;  // the texts of the prepared stretches
+  String prepared_;  // the texts of the prepared stretches
   Vec<Piece> pieces_;
   uint32_t top_trees_ = 0;  // trees at the top level, holes not counted
   uint32_t top_holes_ = 0;

@@ -22,13 +22,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "platform/error.h"
 #include "platform/function_ref.h"
 #include "platform/int128.h"
 #include "platform/optional.h"
+#include "platform/str.h"
 #include "platform/token_tree.h"
 #include "platform/vec.h"
 
@@ -74,7 +74,7 @@ class ParseStream {
   // The trees from this position to the end.
   TokenSlice rest() const;
 
-  Error error(std::string message) const;  // at the next tree
+  Error error(String message) const;  // at the next tree
   // "expected identifier" / "unexpected end of input, expected identifier":
   // `description` is shown as given.
   Error expected(std::string_view description) const;

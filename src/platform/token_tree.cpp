@@ -5,6 +5,7 @@
 
 #include "platform/lexer.h"
 #include "platform/lexical.h"
+#include "platform/str.h"
 
 namespace platform {
 
@@ -19,7 +20,7 @@ TokenTree leaf(TokenKind kind, std::string_view text, Span span) {
   TokenTree tree;
   tree.kind = kind;
   tree.span = span;
-  tree.text = std::string(text);
+  tree.text = String(text);
   return tree;
 }
 
@@ -122,9 +123,9 @@ Span last_span(TokenSlice stream) {
   return stream.empty() ? call_site : stream.back().span;
 }
 
-std::string escape_debug(std::string_view text, bool escape_single_quote) {
+String escape_debug(std::string_view text, bool escape_single_quote) {
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
+  String out;
   out.reserve(text.size());
   for (char c : text) {
     unsigned char byte = static_cast<unsigned char>(c);
@@ -177,9 +178,9 @@ enum class OpClass : uint8_t {
 struct Unit {
   UnitKind kind = UnitKind::Word;
   const TokenTree* tree = nullptr;  // Word, Lifetime (the ident), Group
-  std::string op;                   // Op: the characters of the run
-  std::string first_piece;          // Op
-  std::string last_piece;           // Op
+  String op;                   // Op: the characters of the run
+  String first_piece;          // Op
+  String last_piece;           // Op
   OpClass first_class = OpClass::Tight;
   OpClass last_class = OpClass::Tight;
 };
@@ -224,8 +225,8 @@ constexpr std::string_view kMultiCharOps[] = {
     "+=",  "-=",  "*=",  "/=",  "%=", "^=", "&=", "|=", "..", "&&", "||",
 };
 
-Vec<std::string> split_pieces(std::string_view op) {
-  Vec<std::string> pieces;
+Vec<String> split_pieces(std::string_view op) {
+  Vec<String> pieces;
   size_t i = 0;
   while (i < op.size()) {
     size_t len = 1;
@@ -289,7 +290,7 @@ Vec<Unit> make_units(const Vec<const TokenTree*>& flat) {
                          flat[i]->is_punct() && !is_lifetime_tick(flat, i);
         if (!continues) break;
       }
-      Vec<std::string> pieces = split_pieces(unit.op);
+      Vec<String> pieces = split_pieces(unit.op);
       bool operand_before = !units.empty() && is_operand(units.back());
       unit.first_piece = pieces.front();
       unit.first_class = classify(pieces.front(), operand_before);
@@ -311,7 +312,7 @@ bool is_word_like(const Unit& unit) {
 // turn into a float.
 bool is_plain_decimal(const Unit& unit) {
   if (unit.kind != UnitKind::Word || !unit.tree->is_literal()) return false;
-  const std::string& text = unit.tree->text;
+  const String& text = unit.tree->text;
   if (text.empty() || text[0] < '0' || text[0] > '9') return false;
   for (char c : text) {
     if ((c < '0' || c > '9') && c != '_') return false;
@@ -324,7 +325,7 @@ bool space_between(const Unit& a, const Unit& b, const Unit* after) {
   // `1.x` and `1..2` lex back as written, `1.` before anything else as a
   // float.
   if (is_plain_decimal(a) && b.kind == UnitKind::Op && b.op[0] == '.' &&
-      b.op.rfind("..", 0) != 0) {
+      !b.op.starts_with("..")) {
     const bool ident_follows = b.op == "." && after != nullptr &&
                                after->kind == UnitKind::Word &&
                                after->tree->is_ident();
@@ -349,7 +350,7 @@ bool space_between(const Unit& a, const Unit& b, const Unit* after) {
   if (b.kind == UnitKind::Op) {
     if (b.first_class == OpClass::Sep) return false;
     if (b.first_class == OpClass::Binary) return true;
-    const std::string& p = b.first_piece;
+    const String& p = b.first_piece;
     if (p == "#") return is_word_like(a) || a.kind == UnitKind::Group;
     bool prefix = p == "&" || p == "*" || p == "&&" || p == "-" || p == "!";
     // Here a prefix operator follows no operand: `for &T`, `return -1`.
@@ -359,9 +360,9 @@ bool space_between(const Unit& a, const Unit& b, const Unit* after) {
   return false;
 }
 
-void print_stream(TokenSlice stream, std::string& out);
+void print_stream(TokenSlice stream, String& out);
 
-void print_unit(const Unit& unit, std::string& out) {
+void print_unit(const Unit& unit, String& out) {
   switch (unit.kind) {
     case UnitKind::Word:
       if (unit.tree->raw) out += "r#";
@@ -384,7 +385,7 @@ void print_unit(const Unit& unit, std::string& out) {
   }
 }
 
-void print_flat(const Vec<const TokenTree*>& flat, std::string& out) {
+void print_flat(const Vec<const TokenTree*>& flat, String& out) {
   Vec<Unit> units = make_units(flat);
   for (size_t i = 0; i < units.size(); ++i) {
     const Unit* after = i + 1 < units.size() ? &units[i + 1] : nullptr;
@@ -393,7 +394,7 @@ void print_flat(const Vec<const TokenTree*>& flat, std::string& out) {
   }
 }
 
-void print_stream(TokenSlice stream, std::string& out) {
+void print_stream(TokenSlice stream, String& out) {
   Vec<const TokenTree*> flat;
   flatten(stream, flat);
   print_flat(flat, out);
@@ -402,7 +403,7 @@ void print_stream(TokenSlice stream, std::string& out) {
 // A lone identifier, literal or punctuation prints as its text, as the
 // unit printer would; names and types are printed for comparisons often
 // enough to skip building units for them.
-bool print_single(const TokenTree& tree, std::string& out) {
+bool print_single(const TokenTree& tree, String& out) {
   if (tree.is_group()) return false;
   if (tree.is_ident() && tree.raw) out += "r#";
   out += tree.text;
@@ -411,9 +412,9 @@ bool print_single(const TokenTree& tree, std::string& out) {
 
 }  // namespace
 
-std::string to_string(const TokenTree& tree) {
+String to_string(const TokenTree& tree) {
   if (has_text(TokenSlice(&tree, 1))) return to_string(materialize(stream_of(tree)));
-  std::string out;
+  String out;
   if (print_single(tree, out)) return out;
   if (tree.is_group() && tree.delimiter == Delimiter::None) {
     print_stream(tree.stream, out);
@@ -423,11 +424,11 @@ std::string to_string(const TokenTree& tree) {
   return out;
 }
 
-std::string to_string(TokenSlice stream) {
+String to_string(TokenSlice stream) {
   if (has_text(stream)) {
     return to_string(materialize(TokenStream(stream.begin(), stream.end())));
   }
-  std::string out;
+  String out;
   if (stream.size() == 1 && print_single(stream.front(), out)) return out;
   print_stream(stream, out);
   return out;

@@ -18,9 +18,9 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
+#include "platform/str.h"
 #include "platform/vec.h"
 
 namespace platform {
@@ -93,7 +93,7 @@ struct TokenTree {
   // Ident: the name without any `r#`; Literal: the text exactly as written
   // (suffix included); Punct: the one character; Text: the source text,
   // every tree of it at the call site.
-  std::string text;
+  String text;
   // Group only.
   TokenStream stream;
 
@@ -111,6 +111,8 @@ struct TokenTree {
   }
   char punct_char() const { return text.empty() ? '\0' : text[0]; }
 };
+// A stream is an array of these, copied and moved all through an expansion.
+static_assert(sizeof(TokenTree) == 64, "a token tree fills one cache line");
 
 // Constructors. `make_ident("r#type")` gives a raw identifier `type`.
 TokenTree make_ident(std::string_view name, Span span = call_site);
@@ -138,15 +140,14 @@ TokenStream materialize(TokenStream&& stream);
 // Printing in compact source form, as messages and docs show tokens:
 // `(1)`, `[[u8; 2]; 3]`, `Option<Mode, u8>`, `u32::MAX`, `&'a mut T`,
 // `0x1F`, `r#type`. An invisible group prints its contents only.
-std::string to_string(const TokenTree& tree);
-std::string to_string(TokenSlice stream);
+String to_string(const TokenTree& tree);
+String to_string(TokenSlice stream);
 
 // The body of a string literal holding `text`, quotes not included: `\`,
 // `"`, `\n`, `\r`, `\t`, `\0` and other control characters escaped the way
 // Rust's `escape_debug` does (`\u{1b}`); with `escape_single_quote`, also
 // `'`, as `char::escape_debug` does for the doc comments rustc hands over.
-std::string escape_debug(std::string_view text,
-                         bool escape_single_quote = false);
+String escape_debug(std::string_view text, bool escape_single_quote = false);
 
 // First and last span of a stream (call site when empty); for a group as
 // the last tree, its own span; a text tree's are the call site.

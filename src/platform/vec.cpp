@@ -2,15 +2,31 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <stdexcept>
-#include <string>
+#include <exception>
+
+#include "platform/int128.h"
 
 namespace platform {
 
+namespace {
+
+// What `Vec::at` throws for an index past the end; its message names the
+// index and the size. A `std::exception`, so that the entry's catch-all
+// for the core's own faults reports it.
+class IndexFault : public std::exception {
+ public:
+  explicit IndexFault(String message) : message_(std::move(message)) {}
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  String message_;
+};
+
+}  // namespace
+
 void vec_index_fault(size_t index, size_t size) {
-  throw std::out_of_range("index " + std::to_string(index) +
-                          " out of range for a Vec of " +
-                          std::to_string(size));
+  throw IndexFault("index " + to_decimal(index) + " out of range for a Vec of " +
+                   to_decimal(size));
 }
 
 void vec_bounds_fault(size_t index, size_t size) {

@@ -18,7 +18,7 @@
 
 namespace platform {
 
-// Throws `std::out_of_range` for `Vec::at`; out of line, so that this
+// Throws a `std::exception` for `Vec::at`; out of line, so that this
 // header needs no exception classes.
 [[noreturn]] void vec_index_fault(size_t index, size_t size);
 

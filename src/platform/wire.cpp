@@ -2,13 +2,14 @@
 #include "platform/wire.h"
 
 #include <cstring>
-#include <string>
 #include <string_view>
 #include <utility>
 
+#include "platform/int128.h"
 #include "platform/lexer.h"
 #include "platform/lexical.h"
 #include "platform/optional.h"
+#include "platform/str.h"
 #include "platform/vec.h"
 
 namespace platform::wire {
@@ -21,9 +22,9 @@ enum Tag : uint8_t { kIdent = 0, kPunct = 1, kLiteral = 2, kGroup = 3, kText = 4
 // reserved, so a corrupt count cannot demand gigabytes.
 constexpr size_t kMinTreeSize = 1 + 4 + 1 + 1;
 
-Error malformed(std::string what, size_t at) {
+Error malformed(String what, size_t at) {
   return abort_error("bitweave internal error: malformed token stream from the bridge: " +
-                     std::move(what) + " at byte " + std::to_string(at));
+                     std::move(what) + " at byte " + to_decimal(at));
 }
 
 // The compiler only ever sends well-formed tokens. Checking that here lets
@@ -88,7 +89,7 @@ class Reader {
     at_ += 4;
     return true;
   }
-  bool text(std::string& out) {
+  bool text(String& out) {
     uint32_t len = 0;
     if (!u32(len) || left() < len) return false;
     out.assign(reinterpret_cast<const char*>(data_ + at_), len);
@@ -592,7 +593,7 @@ Status open_group(Reader& in, Span span, size_t start, Vec<Frame>& stack) {
   if (!valid_count(in, children)) return malformed("group child count too large", start);
   // The top-level frame is depth 0, so the new group's depth is the
   // number of frames open before it is pushed.
-  if (stack.size() > kMaxNesting) return error_at(span, std::string(kNestingMessage));
+  if (stack.size() > kMaxNesting) return error_at(span, String(kNestingMessage));
   Frame group{.trees = {},
               .remaining = children,
               .delimiter = static_cast<Delimiter>(delimiter),
@@ -604,14 +605,14 @@ Status open_group(Reader& in, Span span, size_t start, Vec<Frame>& stack) {
 
 // A text record: its trees, lexed, go into the innermost open frame.
 Status read_text(Reader& in, Span span, size_t start, Vec<Frame>& stack) {
-  std::string text;
+  String text;
   if (!in.text(text)) return malformed("truncated text", start);
   if (text.empty()) return malformed("empty text", start);
   Result<Lexed> lexed = lex(text);
   if (!lexed.ok()) return malformed("text that does not lex", start);
   // Groups in the text sit below the frames already open.
   if (stack.size() - 1 + reset_spans(lexed->tokens, span) > kMaxNesting) {
-    return error_at(span, std::string(kNestingMessage));
+    return error_at(span, String(kNestingMessage));
   }
   TokenStream& trees = stack.back().trees;
   for (TokenTree& tree : lexed->tokens) trees.push_back(std::move(tree));
@@ -674,7 +675,7 @@ Result<TokenStream> decode(const uint8_t* data, size_t size) {
         read = read_text(in, span, start, stack);
         break;
       default:
-        return malformed("unknown token tag " + std::to_string(tag), start);
+        return malformed("unknown token tag " + to_decimal(tag), start);
     }
     if (!read.ok()) return std::move(read).error();
   }
@@ -696,11 +697,11 @@ Vec<uint8_t> encode_answer(const TokenStream& tokens) {
   return out.take();
 }
 
-Optional<std::string> call_site_text(const TokenStream& trees) {
+Optional<String> call_site_text(const TokenStream& trees) {
   Bytes out(256);
   if (print_units(trees, 0, out) != trees.size()) return none;
   const Vec<uint8_t> bytes = out.take();
-  return std::string(bytes.begin(), bytes.end());
+  return String(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 Vec<uint8_t> encode_abort(std::string_view message) {
@@ -720,7 +721,7 @@ Result<Answer> decode_answer(const uint8_t* data, size_t size) {
     if (in.left() != 0) return malformed("trailing bytes", in.position());
     return answer;
   }
-  if (data[0] != 0) return malformed("unknown answer kind " + std::to_string(data[0]), 0);
+  if (data[0] != 0) return malformed("unknown answer kind " + to_decimal(data[0]), 0);
   Result<TokenStream> tokens = decode(data + 1, size - 1);
   if (!tokens.ok()) return std::move(tokens).error();
   answer.tokens = std::move(tokens).value();

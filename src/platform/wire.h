@@ -45,11 +45,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "platform/error.h"
 #include "platform/optional.h"
+#include "platform/str.h"
 #include "platform/token_tree.h"
 #include "platform/vec.h"
 
@@ -70,7 +70,7 @@ Vec<uint8_t> encode_answer(const TokenStream& tokens);
 // The text that trees at the call site go as in an answer's text record,
 // as `encode_answer` prints them; none when some tree cannot go as text.
 // Templates prepare their hole-free stretches with it.
-Optional<std::string> call_site_text(const TokenStream& trees);
+Optional<String> call_site_text(const TokenStream& trees);
 
 // The answer that aborts the expansion with `message`.
 Vec<uint8_t> encode_abort(std::string_view message);
@@ -81,7 +81,7 @@ Vec<uint8_t> encode_abort(std::string_view message);
 struct Answer {
   bool aborted = false;
   TokenStream tokens;
-  std::string message;
+  String message;
 };
 
 // Faults are those of `decode`; byte positions in their messages count

@@ -7,6 +7,7 @@
 #include "platform/lexer.h"
 #include "platform/syntax.h"
 #include "platform/vec.h"
+#include "test_support.h"
 
 namespace {
 

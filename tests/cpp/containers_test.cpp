@@ -107,7 +107,12 @@ TEST_F(ContainersTest, VecResizeClearAppendAndAt) {
   EXPECT_EQ(numbers, (Vec<int>{7, 1, 2, 3}));
   EXPECT_EQ(Vec<int>(more, more + 3), (Vec<int>{1, 2, 3}));
   EXPECT_EQ(numbers.at(3), 3);
-  EXPECT_THROW(numbers.at(4), std::out_of_range);
+  try {
+    (void)numbers.at(4);
+    ADD_FAILURE() << "at(4) on a Vec of 4 did not throw";
+  } catch (const std::exception& fault) {
+    EXPECT_STREQ(fault.what(), "index 4 out of range for a Vec of 4");
+  }
   numbers.clear();
   EXPECT_TRUE(numbers.empty());
 }

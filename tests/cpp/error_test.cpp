@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/error.h"
+#include "test_support.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ Result<std::string> parse_twice(bool fail_second) {
 Status abort_through_two_levels() {
   ASSIGN_OR_RETURN(std::string text, Result<std::string>(
                                          platform::abort_error("stop here")));
-  return platform::error_at(Span{1}, text);  // not reached
+  return platform::error_at(Span{1}, platform::String(text));  // not reached
 }
 
 TEST(ResultTest, ErrorsPassUpWholeThroughOtherValueTypes) {

@@ -242,7 +242,7 @@ TEST(LexerTest, Errors) {
     SCOPED_TRACE(row.input);
     platform::Result<platform::Lexed> lexed = platform::lex(row.input);
     ASSERT_FALSE(lexed.ok());
-    EXPECT_EQ(lexed.error().message.rfind(row.message_start, 0), 0u)
+    EXPECT_TRUE(lexed.error().message.starts_with(row.message_start))
         << lexed.error().message;
     EXPECT_FALSE(lexed.error().abort);
   }
@@ -265,7 +265,7 @@ TEST(LexerTest, NestingIsBoundedWithoutRecursion) {
 
   platform::Result<platform::Lexed> huge = platform::lex(nested(10000));
   ASSERT_FALSE(huge.ok());
-  EXPECT_EQ(huge.error().message.rfind(platform::kNestingMessage, 0), 0u);
+  EXPECT_TRUE(huge.error().message.starts_with(platform::kNestingMessage));
 }
 
 TEST(LexerTest, CallSiteLexingDropsSpansAndAbortsOnFaults) {

@@ -10,6 +10,7 @@
 #include "platform/lexer.h"
 #include "platform/optional.h"
 #include "platform/vec.h"
+#include "test_support.h"
 
 namespace platform {
 namespace {

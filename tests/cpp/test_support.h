@@ -16,8 +16,18 @@
 #include "expand.h"
 #include "platform/lexer.h"
 #include "platform/optional.h"
+#include "platform/str.h"
 #include "platform/token_tree.h"
 #include "platform/vec.h"
+
+namespace platform {
+
+// How gtest shows the core's strings in a failed check.
+inline std::ostream& operator<<(std::ostream& out, const String& text) {
+  return out << std::string_view(text.data(), text.size());
+}
+
+}  // namespace platform
 
 namespace testing_support {
 

@@ -13,6 +13,7 @@
 #include "platform/lexer.h"
 #include "platform/quote.h"
 #include "platform/token_tree.h"
+#include "test_support.h"
 
 #include "ffi.h"
 
@@ -108,7 +109,7 @@ TEST(WireTest, EveryTruncationIsAnAbortNotACrash) {
     auto decoded = platform::wire::decode(bytes.data(), len);
     ASSERT_FALSE(decoded.ok()) << "prefix of " << len << " bytes";
     EXPECT_TRUE(decoded.error().abort);
-    EXPECT_EQ(decoded.error().message.rfind("bitweave internal error: malformed token stream", 0), 0u)
+    EXPECT_TRUE(decoded.error().message.starts_with("bitweave internal error: malformed token stream"))
         << decoded.error().message;
   }
   bytes.push_back(0);
@@ -219,7 +220,7 @@ TEST(WireTest, RandomBytesAreHandled) {
     auto decoded = decode(bytes);
     if (decoded.ok()) return;
     const platform::Error& error = decoded.error();
-    bool malformed = error.abort && error.message.rfind("bitweave internal error: malformed", 0) == 0;
+    bool malformed = error.abort && error.message.starts_with("bitweave internal error: malformed");
     bool too_deep = !error.abort && error.message == platform::kNestingMessage;
     EXPECT_TRUE(malformed || too_deep) << error.message;
   };

@@ -1,0 +1,239 @@
+// Owned text: `std::string`'s interface as the core uses it, in a header
+// that costs next to nothing to compile. `<string>` brings streams'
+// character traits, allocators and the whole numeric conversion family to
+// every file, and every file instantiates its inline code again; this is
+// one class over one buffer.
+//
+// Like `std::string`, a text of up to 15 characters lives inside the
+// object (identifiers and punctuation, which are most of what the core
+// holds, never allocate), the characters are always followed by a NUL,
+// and the object is 32 bytes: a token tree stays 64.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+namespace platform {
+
+class String {
+ public:
+  static constexpr size_t npos = static_cast<size_t>(-1);
+  // Characters held without allocating.
+  static constexpr size_t kInline = 15;
+
+  String() noexcept : data_(local_) { local_[0] = '\0'; }
+  String(const char* text) : String(text, std::strlen(text)) {}
+  String(const char* text, size_t size) : String() { append(text, size); }
+  // Explicit, as `std::string`'s is: a view does not silently become a
+  // copy.
+  explicit String(std::string_view text) : String(text.data(), text.size()) {}
+  String(size_t count, char c) : String() { append(count, c); }
+  String(const String& other) : String(other.data_, other.size_) {}
+  String(String&& other) noexcept : data_(local_), size_(other.size_) {
+    if (other.is_local()) {
+      std::memcpy(local_, other.local_, sizeof local_);
+    } else {
+      data_ = other.data_;
+      capacity_ = other.capacity_;
+      other.data_ = other.local_;
+    }
+    other.size_ = 0;
+    other.local_[0] = '\0';
+  }
+  ~String() {
+    if (!is_local()) ::operator delete(data_);
+  }
+
+  String& operator=(const String& other) { return assign(other.data_, other.size_); }
+  String& operator=(String&& other) noexcept {
+    if (this == &other) return *this;
+    if (other.is_local()) {
+      // Fits in any buffer this one has.
+      std::memcpy(data_, other.local_, other.size_ + 1);
+      size_ = other.size_;
+    } else {
+      if (!is_local()) ::operator delete(data_);
+      data_ = other.data_;
+      size_ = other.size_;
+      capacity_ = other.capacity_;
+      other.data_ = other.local_;
+    }
+    other.size_ = 0;
+    other.local_[0] = '\0';
+    return *this;
+  }
+  String& operator=(const char* text) { return assign(text, std::strlen(text)); }
+  String& operator=(std::string_view text) { return assign(text.data(), text.size()); }
+  String& assign(const char* text, size_t size) {
+    // `text` may lie within this string.
+    if (size <= capacity()) {
+      if (size != 0) std::memmove(data_, text, size);
+      set_size(size);
+      return *this;
+    }
+    String copy(text, size);
+    return *this = std::move(copy);
+  }
+  String& assign(std::string_view text) { return assign(text.data(), text.size()); }
+
+  size_t size() const noexcept { return size_; }
+  size_t length() const noexcept { return size_; }
+  bool empty() const noexcept { return size_ == 0; }
+  size_t capacity() const noexcept { return is_local() ? kInline : capacity_; }
+  char* data() noexcept { return data_; }
+  const char* data() const noexcept { return data_; }
+  const char* c_str() const noexcept { return data_; }
+  char* begin() noexcept { return data_; }
+  const char* begin() const noexcept { return data_; }
+  char* end() noexcept { return data_ + size_; }
+  const char* end() const noexcept { return data_ + size_; }
+  // Only within the size.
+  char& operator[](size_t index) noexcept { return data_[index]; }
+  const char& operator[](size_t index) const noexcept { return data_[index]; }
+  char& front() noexcept { return data_[0]; }
+  const char& front() const noexcept { return data_[0]; }
+  char& back() noexcept { return data_[size_ - 1]; }
+  const char& back() const noexcept { return data_[size_ - 1]; }
+
+  std::string_view view() const noexcept { return {data_, size_}; }
+  operator std::string_view() const noexcept { return {data_, size_}; }
+  // To a standard string or view, for the tests: a copy, or a view of this
+  // text.
+  template <typename Text>
+    requires requires { typename Text::traits_type; }
+  operator Text() const {
+    return Text(data_, size_);
+  }
+
+  void reserve(size_t wanted) {
+    if (wanted > capacity()) reallocate(wanted);
+  }
+  void clear() noexcept { set_size(0); }
+  void pop_back() noexcept { set_size(size_ - 1); }
+  // The first `size` characters, or `c` appended up to `size`.
+  void resize(size_t size, char c = '\0') {
+    if (size <= size_) {
+      set_size(size);
+    } else {
+      append(size - size_, c);
+    }
+  }
+
+  // `text` may lie within this string.
+  String& append(const char* text, size_t size) {
+    if (size > capacity() - size_) return append_grown(text, size);
+    if (size != 0) std::memcpy(data_ + size_, text, size);
+    set_size(size_ + size);
+    return *this;
+  }
+  String& append(std::string_view text) { return append(text.data(), text.size()); }
+  String& append(size_t count, char c) {
+    reserve_more(count);
+    if (count != 0) std::memset(data_ + size_, c, count);
+    set_size(size_ + count);
+    return *this;
+  }
+  void push_back(char c) {
+    if (size_ == capacity()) {
+      append_grown(&c, 1);
+      return;
+    }
+    data_[size_] = c;
+    set_size(size_ + 1);
+  }
+  String& operator+=(const String& text) { return append(text.data_, text.size_); }
+  String& operator+=(std::string_view text) { return append(text.data(), text.size()); }
+  String& operator+=(const char* text) { return append(text, std::strlen(text)); }
+  String& operator+=(char c) {
+    push_back(c);
+    return *this;
+  }
+
+  size_t find(char c, size_t from = 0) const noexcept { return view().find(c, from); }
+  size_t find(std::string_view text, size_t from = 0) const noexcept {
+    return view().find(text, from);
+  }
+  bool starts_with(char c) const noexcept { return size_ != 0 && data_[0] == c; }
+  bool starts_with(std::string_view prefix) const noexcept { return view().starts_with(prefix); }
+  bool ends_with(std::string_view suffix) const noexcept { return view().ends_with(suffix); }
+  // The characters from `at`, at most `count` of them; `at` at most the
+  // size.
+  String substr(size_t at, size_t count = npos) const {
+    return String(view().substr(at, count));
+  }
+
+  friend bool operator==(const String& a, const String& b) noexcept {
+    return equal(a.data_, a.size_, b.data_, b.size_);
+  }
+  friend bool operator==(const String& a, std::string_view b) noexcept {
+    return equal(a.data_, a.size_, b.data(), b.size());
+  }
+  friend bool operator==(const String& a, const char* b) noexcept {
+    return equal(a.data_, a.size_, b, std::strlen(b));
+  }
+
+  // Joins: the rvalue forms append to the left text's buffer.
+  friend String operator+(const String& a, const String& b) {
+    return joined(a.data_, a.size_, b.data_, b.size_);
+  }
+  friend String operator+(const String& a, std::string_view b) {
+    return joined(a.data_, a.size_, b.data(), b.size());
+  }
+  friend String operator+(const String& a, const char* b) {
+    return joined(a.data_, a.size_, b, std::strlen(b));
+  }
+  friend String operator+(const String& a, char b) { return joined(a.data_, a.size_, &b, 1); }
+  friend String operator+(std::string_view a, const String& b) {
+    return joined(a.data(), a.size(), b.data_, b.size_);
+  }
+  friend String operator+(const char* a, const String& b) {
+    return joined(a, std::strlen(a), b.data_, b.size_);
+  }
+  friend String operator+(char a, const String& b) { return joined(&a, 1, b.data_, b.size_); }
+  friend String operator+(String&& a, const String& b) { return std::move(a.append(b.data_, b.size_)); }
+  friend String operator+(String&& a, std::string_view b) {
+    return std::move(a.append(b.data(), b.size()));
+  }
+  friend String operator+(String&& a, const char* b) {
+    return std::move(a.append(b, std::strlen(b)));
+  }
+  friend String operator+(String&& a, char b) {
+    a.push_back(b);
+    return std::move(a);
+  }
+
+ private:
+  bool is_local() const noexcept { return data_ == local_; }
+  void set_size(size_t size) noexcept {
+    size_ = size;
+    data_[size] = '\0';
+  }
+  void reserve_more(size_t count) {
+    if (count > capacity() - size_) reallocate(grown_capacity(count));
+  }
+  static bool equal(const char* a, size_t a_size, const char* b, size_t b_size) noexcept {
+    return a_size == b_size && (a_size == 0 || std::memcmp(a, b, a_size) == 0);
+  }
+  // The rest is compiled once, in str.cpp.
+  //
+  // The capacity that makes room for `count` more characters: at least
+  // double the current one, so that appending one at a time stays linear.
+  size_t grown_capacity(size_t count) const noexcept;
+  // Moves the text into a buffer of `capacity` (at least the size).
+  void reallocate(size_t capacity);
+  // `append` past the capacity: the old buffer is freed only after the
+  // text (which may lie within it) is copied.
+  String& append_grown(const char* text, size_t size);
+  static String joined(const char* a, size_t a_size, const char* b, size_t b_size);
+
+  char* data_;
+  size_t size_ = 0;
+  union {
+    size_t capacity_;  // while on the heap, not counting the NUL
+    char local_[kInline + 1];
+  };
+};
+
+}  // namespace platform
