@@ -1,7 +1,6 @@
 #include "bitenum.h"
 
 #include <cstdint>
-#include <string_view>
 #include <utility>
 
 #include "platform/int128.h"
@@ -27,7 +26,7 @@ namespace {
 // included, or a width that does not fit.
 platform::Optional<size_t> width_of_name(const TokenTree& ident) {
   if (ident.raw || !ident.text.starts_with('u')) return platform::none;
-  return platform::parse_decimal(std::string_view(ident.text).substr(1));
+  return platform::parse_decimal(platform::Str(ident.text).substr(1));
 }
 
 TokenStream concat_attrs(const platform::Vec<platform::Attribute>& attrs,

@@ -9,7 +9,6 @@
 #include "bitfield/codegen.h"
 
 #include <cstdint>
-#include <string_view>
 #include <utility>
 
 #include "bit_size.h"
@@ -55,7 +54,7 @@ size_t range_length(const BitRange& range) {
   return range.end > range.start ? range.end - range.start : 0;
 }
 
-platform::Error internal_error(std::string_view what) {
+platform::Error internal_error(platform::Str what) {
   return platform::abort_error(
       platform::concat({"bitfield!: internal error: ", what}));
 }
@@ -523,8 +522,8 @@ Result<platform::Optional<BuilderStep>> builder_step(const FieldDefinition& fiel
 
 // `impl PartialS<previous> { docs pub const fn with_x(&self, value: arg)
 // -> PartialS<next> { PartialS(update) } }`, the masks as hex literals.
-Status append_builder_block(TokenStream& out, std::string_view builder,
-                            std::string_view previous, std::string_view next,
+Status append_builder_block(TokenStream& out, platform::Str builder,
+                            platform::Str previous, platform::Str next,
                             const FieldDefinition& field,
                             const BuilderStep& step) {
   RETURN_IF_ERROR("impl `builder`<`previous`>"_tmpl.expand_into(

@@ -33,9 +33,9 @@ bool is_int_size_regular_type(size_t width) {
   return width == 0 || bit_size::is_plain_width(width);
 }
 
-platform::Optional<size_t> parse_slimnum_type(std::string_view text) {
+platform::Optional<size_t> parse_slimnum_type(platform::Str text) {
   if (!text.starts_with('u')) return platform::none;
-  std::string_view digits = text.substr(1);
+  platform::Str digits = text.substr(1);
   // Reads like an unsigned `from_str`: one optional '+', then digits only.
   if (digits.starts_with('+')) digits.remove_prefix(1);
   platform::Optional<size_t> width = platform::parse_decimal(digits);
@@ -48,13 +48,13 @@ platform::Optional<size_t> parse_slimnum_type(std::string_view text) {
 
 namespace {
 
-Result<TokenTree> prefixed_name(std::string_view prefix,
+Result<TokenTree> prefixed_name(platform::Str prefix,
                                 const TokenTree& name) {
   // An identifier's text has no `r#`, and a prefix ending in `_` before it
   // is again an identifier and never a keyword.
   if (name.is_ident()) return platform::make_ident(platform::String(prefix) + name.text);
   platform::String text = platform::to_string(name);
-  std::string_view bare = text;
+  platform::Str bare = text;
   if (bare.starts_with("r#")) bare.remove_prefix(2);
   platform::String joined = platform::String(prefix) + platform::String(bare);
   Result<TokenTree> ident = platform::parse_ident_text(joined);
@@ -76,7 +76,7 @@ Result<TokenTree> setter_name(const TokenTree& name) {
 
 namespace {
 
-constexpr std::string_view kValidSyntaxExample =
+constexpr platform::Str kValidSyntaxExample =
     ". Example of valid syntax: #[bitfield(u32, default = 0)]";
 
 // The only key that takes a value is `default`; `pending_default` stands
@@ -145,7 +145,7 @@ Result<platform::Optional<TokenTree>> read_arguments(const TokenStream& args) {
 // The name of a tree that prints as one plain word: a non-raw identifier,
 // also inside invisible delimiters (a type passed through `macro_rules!`),
 // which print as nothing.
-platform::Optional<std::string_view> printed_word(const TokenTree& tree) {
+platform::Optional<platform::Str> printed_word(const TokenTree& tree) {
   const TokenTree* inner = &tree;
   while (inner->is_group() && inner->delimiter == platform::Delimiter::None &&
          inner->stream.size() == 1) {
@@ -158,7 +158,7 @@ platform::Optional<std::string_view> printed_word(const TokenTree& tree) {
 // The base data type's widths, judged by its printed text: the name of a
 // plain unsigned integer, else an odd width of slimnum.
 Result<BaseDataSize> base_data_size_of(const TokenTree& base_data_type) {
-  if (platform::Optional<std::string_view> name = printed_word(base_data_type)) {
+  if (platform::Optional<platform::Str> name = printed_word(base_data_type)) {
     for (size_t width : bit_size::kPlainWidths) {
       if (*name == bit_size::unsigned_name(width)) {
         return BaseDataSize::make(width);

@@ -4,11 +4,11 @@
 #pragma once
 
 #include <cstddef>
-#include <string_view>
 
 #include "bitfield/field_definition.h"
 #include "platform/error.h"
 #include "platform/optional.h"
+#include "platform/str.h"
 #include "platform/token_tree.h"
 
 namespace bitfield {
@@ -18,7 +18,7 @@ bool is_int_size_regular_type(size_t width);
 
 // The width N of an odd-width `slimnum` type name "uN" (1 to 127, not 8,
 // 16, 32 or 64); none otherwise.
-platform::Optional<size_t> parse_slimnum_type(std::string_view text);
+platform::Optional<size_t> parse_slimnum_type(platform::Str text);
 
 // The driver. A user error comes back as a non-abort `Error`, whose
 // compile-error tokens are then the whole output.

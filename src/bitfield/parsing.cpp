@@ -3,7 +3,6 @@
 #include "bitfield/parsing.h"
 
 #include <limits>
-#include <string_view>
 #include <utility>
 
 #include "bit_size.h"
@@ -158,16 +157,16 @@ TokenSlice tokens_before_comma(TokenSlice list) {
   return list.first(n);
 }
 
-platform::String strip_repeated(platform::String text, std::string_view word) {
+platform::String strip_repeated(platform::String text, platform::Str word) {
   size_t at = 0;
-  while (std::string_view(text).substr(at).starts_with(word)) {
+  while (platform::Str(text).substr(at).starts_with(word)) {
     at += word.size();
   }
   return text.substr(at);
 }
 
 platform::String trim(const platform::String& text) {
-  constexpr std::string_view kSpace = " \t\n\r\f\v";
+  constexpr platform::Str kSpace = " \t\n\r\f\v";
   size_t begin = 0;
   size_t end = text.size();
   while (begin < end && kSpace.find(text[begin]) != kSpace.npos) ++begin;
@@ -313,7 +312,7 @@ Result<DeclaredType> read_declared_type(const platform::Field& field) {
 // The name of a type that is one plain identifier (no `::`, no generic
 // arguments, not raw): exactly the types whose printed text is a bare
 // word, so `types::u8` and `r#u8` have none.
-platform::Optional<std::string_view> single_name(const platform::Type& type) {
+platform::Optional<platform::Str> single_name(const platform::Type& type) {
   if (type.kind != platform::Type::Kind::Path || type.qself ||
       !bit_size::is_single_ident(type.path)) {
     return platform::none;
@@ -336,7 +335,7 @@ struct BuiltinType {
 // the odd-width `uN` of slimnum, by name alone.
 BuiltinType recognise_type(const platform::Type& ty) {
   struct Builtin {
-    std::string_view name;
+    platform::Str name;
     size_t width;
     bool is_signed;
   };
@@ -346,7 +345,7 @@ BuiltinType recognise_type(const platform::Type& ty) {
       {"i32", 32, true},  {"u64", 64, false},   {"i64", 64, true},
       {"u128", 128, false}, {"i128", 128, true},
   };
-  platform::Optional<std::string_view> name = single_name(ty);
+  platform::Optional<platform::Str> name = single_name(ty);
   if (!name.has_value()) return {};
   for (const Builtin& builtin : kBuiltins) {
     if (*name != builtin.name) continue;

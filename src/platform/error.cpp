@@ -25,12 +25,12 @@ Failure& Failure::operator=(Failure&& other) noexcept {
 
 void Failure::destroy(Error* error) noexcept { delete error; }
 
-String concat(std::initializer_list<std::string_view> parts) {
+String concat(std::initializer_list<Str> parts) {
   size_t size = 0;
-  for (std::string_view part : parts) size += part.size();
+  for (Str part : parts) size += part.size();
   String out;
   out.reserve(size);
-  for (std::string_view part : parts) out.append(part);
+  for (Str part : parts) out.append(part);
   return out;
 }
 

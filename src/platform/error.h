@@ -7,7 +7,6 @@
 #pragma once
 
 #include <initializer_list>
-#include <string_view>
 #include <utility>
 
 #include "platform/optional.h"
@@ -42,7 +41,7 @@ Error abort_error(const char* message);
 
 // The parts one after another, for messages: one call in place of a chain
 // of `+`, each of which would be inlined string code on a cold path.
-String concat(std::initializer_list<std::string_view> parts);
+String concat(std::initializer_list<Str> parts);
 
 // `::core::compile_error! { "message" }`: the path and `!` carry the first
 // span, the brace group and the string the last, so rustc underlines the

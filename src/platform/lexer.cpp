@@ -65,7 +65,7 @@ size_t utf8_length(char c) {
 
 class Lexer {
  public:
-  Lexer(std::string_view text, uint32_t first_span_id)
+  Lexer(Str text, uint32_t first_span_id)
       : text_(text), next_id_(first_span_id) {
     out_.spans.resize(first_span_id);
     stack_.push_back(Frame{});
@@ -175,12 +175,12 @@ class Lexer {
   Status line_comment() {
     const size_t begin = pos_;
     size_t end = text_.find('\n', pos_);
-    if (end == std::string_view::npos) end = text_.size();
+    if (end == Str::npos) end = text_.size();
     pos_ = end;
     const bool outer = at(begin + 2) == '/' && at(begin + 3) != '/';
     const bool inner = at(begin + 2) == '!';
     if (!outer && !inner) return ok_status();
-    std::string_view body = text_.substr(begin + 3, end - (begin + 3));
+    Str body = text_.substr(begin + 3, end - (begin + 3));
     if (!body.empty() && body.back() == '\r') body.remove_suffix(1);
     emit_doc(body, inner, begin, end);
     return ok_status();
@@ -214,7 +214,7 @@ class Lexer {
 
   // The compiler hands doc comments to macros as `#[doc = "…"]`, with the
   // text escaped as `char::escape_debug` does.
-  void emit_doc(std::string_view body, bool inner, size_t begin, size_t end) {
+  void emit_doc(Str body, bool inner, size_t begin, size_t end) {
     emit(make_punct('#', Spacing::Alone, new_span(begin, end)));
     if (inner) emit(make_punct('!', Spacing::Alone, new_span(begin, end)));
     const Span group_span = new_span(begin, end);
@@ -382,7 +382,7 @@ class Lexer {
     return ok_status();
   }
 
-  std::string_view text_;
+  Str text_;
   size_t pos_ = 0;
   uint32_t next_id_;
   Lexed out_;
@@ -398,7 +398,7 @@ void reset_spans(TokenStream& stream) {
 
 }  // namespace
 
-const Keyword* find_keyword(std::string_view word) {
+const Keyword* find_keyword(Str word) {
   if (word.empty()) return nullptr;
   // The parser asks for every identifier it reads, so the first character
   // picks the entries to compare.
@@ -410,7 +410,7 @@ const Keyword* find_keyword(std::string_view word) {
   return nullptr;
 }
 
-bool is_keyword(std::string_view word) {
+bool is_keyword(Str word) {
   const Keyword* keyword = find_keyword(word);
   return keyword != nullptr && !keyword->weak;
 }
@@ -421,14 +421,14 @@ Delimiter delimiter_of(char c) {
                                 : Delimiter::Brace;
 }
 
-Result<Lexed> lex(std::string_view text, uint32_t first_span_id) {
+Result<Lexed> lex(Str text, uint32_t first_span_id) {
   if (first_span_id == 0) {
     return abort_error("lex: span ids start at 1; 0 is the call site");
   }
   return Lexer(text, first_span_id).run();
 }
 
-Result<TokenStream> lex_call_site(std::string_view text) {
+Result<TokenStream> lex_call_site(Str text) {
   Result<Lexed> lexed = lex(text);
   if (!lexed.ok()) {
     return abort_error("malformed generated text `" + String(text) +

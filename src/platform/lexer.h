@@ -12,9 +12,9 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "platform/error.h"
+#include "platform/str.h"
 #include "platform/token_tree.h"
 #include "platform/vec.h"
 
@@ -38,7 +38,7 @@ struct Lexed {
 // (must be at least 1). Fails on unbalanced delimiters, unterminated
 // literals or comments, characters that start no token, and nesting deeper
 // than `kMaxNesting`.
-Result<Lexed> lex(std::string_view text, uint32_t first_span_id = 1);
+Result<Lexed> lex(Str text, uint32_t first_span_id = 1);
 
 // The delimiter that `(`, `)`, `[`, `]`, `{` or `}` opens or closes.
 Delimiter delimiter_of(char c);
@@ -46,6 +46,6 @@ Delimiter delimiter_of(char c);
 // Lexes text the library itself writes (templates, type names): every
 // token carries the call-site span. Aborts on malformed text, which would
 // be a fault of the library.
-Result<TokenStream> lex_call_site(std::string_view text);
+Result<TokenStream> lex_call_site(Str text);
 
 }  // namespace platform

@@ -7,13 +7,14 @@
 
 #include <array>
 #include <cstdint>
-#include <string_view>
+
+#include "platform/str.h"
 
 namespace platform {
 
 // Every character a punctuation token can be, `'` (a lifetime's tick)
 // included.
-inline constexpr std::string_view kPunctChars = "=<>!~+-*/%^&|@.,;:#$?'";
+inline constexpr Str kPunctChars = "=<>!~+-*/%^&|@.,;:#$?'";
 
 // The classes of a byte, as bits: a byte has at most one.
 enum CharClass : uint8_t {
@@ -29,7 +30,7 @@ namespace lexical_detail {
 
 constexpr std::array<uint8_t, 256> make_char_classes() {
   std::array<uint8_t, 256> classes{};
-  for (char c : std::string_view(" \t\n\r\f\v")) {
+  for (char c : Str(" \t\n\r\f\v")) {
     classes[static_cast<unsigned char>(c)] = kCharSpace;
   }
   for (int c = 'a'; c <= 'z'; ++c) classes[c] = kCharWordStart;
@@ -78,20 +79,20 @@ inline bool punct_joins(char next, char after) {
 // `for &T`, `mut *p`). A weak keyword is a keyword only in some places and
 // an identifier everywhere else.
 struct Keyword {
-  std::string_view word;
+  Str word;
   bool operand;
   bool weak = false;
 };
 
 // The entry of `word`, or null when it is no keyword (the table is in
 // lexer.cpp).
-const Keyword* find_keyword(std::string_view word);
+const Keyword* find_keyword(Str word);
 // A word that cannot be an identifier: a keyword that is not weak.
-bool is_keyword(std::string_view word);
+bool is_keyword(Str word);
 
 // The message for a group nested deeper than `kMaxNesting` (256), wherever
 // such input is refused.
-inline constexpr std::string_view kNestingMessage =
+inline constexpr Str kNestingMessage =
     "nesting of delimiters is deeper than 256 levels";
 
 }  // namespace platform

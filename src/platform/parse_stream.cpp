@@ -2,12 +2,11 @@
 // "expected …" messages, the readers of group contents and of separated
 // lists and the small peeks the parsers share; also the one place the
 // copies and destructors of the syntax nodes are compiled.
-#include "platform/int128.h"
-#include "platform/str.h"
 #include "platform/syntax.h"
 
-
+#include "platform/int128.h"
 #include "platform/lexical.h"
+#include "platform/str.h"
 #include "platform/syntax_internal.h"
 
 namespace platform {
@@ -40,7 +39,7 @@ bool ParseStream::peek_punct(char c, size_t n) const {
   return t != nullptr && t->is_punct(c);
 }
 
-bool ParseStream::peek_op(std::string_view op) const {
+bool ParseStream::peek_op(Str op) const {
   if (op.empty()) return false;
   for (size_t i = 0; i < op.size(); ++i) {
     const TokenTree* t = peek(i);
@@ -50,7 +49,7 @@ bool ParseStream::peek_op(std::string_view op) const {
   return true;
 }
 
-bool ParseStream::peek_ident(std::string_view word, size_t n) const {
+bool ParseStream::peek_ident(Str word, size_t n) const {
   const TokenTree* t = peek(n);
   return t != nullptr && t->is_ident(word);
 }
@@ -94,7 +93,7 @@ Error ParseStream::error(String message) const {
 
 namespace {
 
-String in_backticks(std::string_view spelling) {
+String in_backticks(Str spelling) {
   String out = "`";
   out += spelling;
   out += '`';
@@ -103,29 +102,29 @@ String in_backticks(std::string_view spelling) {
 
 }  // namespace
 
-Error ParseStream::expected(std::string_view description) const {
+Error ParseStream::expected(Str description) const {
   String message = at_end() ? "unexpected end of input, expected "
                                  : "expected ";
   message += description;
   return error(std::move(message));
 }
 
-Error ParseStream::expected_token(std::string_view spelling) const {
+Error ParseStream::expected_token(Str spelling) const {
   return expected(in_backticks(spelling));
 }
 
 Result<const TokenTree*> ParseStream::expect_punct(char c) {
-  if (!peek_punct(c)) return expected_token(std::string_view(&c, 1));
+  if (!peek_punct(c)) return expected_token(Str(&c, 1));
   return &step();
 }
 
-Result<Ok> ParseStream::expect_op(std::string_view op) {
+Result<Ok> ParseStream::expect_op(Str op) {
   if (!peek_op(op)) return expected_token(op);
   for (size_t i = 0; i < op.size(); ++i) step();
   return Ok{};
 }
 
-Result<const TokenTree*> ParseStream::expect_ident(std::string_view word) {
+Result<const TokenTree*> ParseStream::expect_ident(Str word) {
   if (!peek_ident(word)) return expected_token(word);
   return &step();
 }
@@ -169,7 +168,7 @@ bool Lookahead::peek_punct(char c) {
   return in_->peek_punct(c);
 }
 
-bool Lookahead::peek_ident(std::string_view word) {
+bool Lookahead::peek_ident(Str word) {
   want(Wanted{0, word, true});
   return in_->peek_ident(word);
 }
@@ -191,8 +190,8 @@ Error Lookahead::error() const {
   for (size_t i = 0; i < count_; ++i) {
     if (i > 0) list += i + 1 == count_ ? " or " : ", ";
     const Wanted& w = wanted_[i];
-    std::string_view text =
-        w.punct != 0 ? std::string_view(&w.punct, 1) : w.word;
+    Str text =
+        w.punct != 0 ? Str(&w.punct, 1) : w.word;
     list += w.quoted ? in_backticks(text) : String(text);
   }
   return in_->expected(list);

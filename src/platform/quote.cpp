@@ -18,7 +18,7 @@ namespace {
 using Piece = Template::Piece;
 
 // Names are a few characters: compared in place, without a call.
-bool same_name(std::string_view a, std::string_view b) {
+bool same_name(Str a, Str b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     if (a[i] != b[i]) return false;
@@ -30,7 +30,7 @@ bool same_name(std::string_view a, std::string_view b) {
 // start: callers mostly list bindings in the order their holes come, so
 // the one after the binding found last is usually the one.
 const Binding* find_binding(std::initializer_list<Binding> bindings, size_t guess,
-                            std::string_view name) {
+                            Str name) {
   const Binding* const all = bindings.begin();
   for (size_t k = guess; k < bindings.size(); ++k) {
     if (same_name(all[k].name, name)) return &all[k];
@@ -41,12 +41,12 @@ const Binding* find_binding(std::initializer_list<Binding> bindings, size_t gues
   return nullptr;
 }
 
-Error no_binding(std::string_view name, bool text_hole = false) {
+Error no_binding(Str name, bool text_hole = false) {
   return abort_error("quote: no binding for placeholder " +
                      (text_hole ? "`" + String(name) + "`" : "$" + String(name)));
 }
 
-Error misbound(std::string_view name, bool text_hole, bool text_value) {
+Error misbound(Str name, bool text_hole, bool text_value) {
   if (!text_hole) return abort_error("quote: placeholder $" + String(name) + " bound to text");
   return abort_error("quote: text hole `" + String(name) +
                      (text_value ? "` bound to no text" : "` bound to tokens"));
@@ -63,17 +63,17 @@ bool is_plain_punct(char c) { return is_punct_char(c) && c != '\''; }
 // The end of the word that starts at `begin`, or npos when what follows
 // makes it something else: a prefixed or raw literal (`r"`, `b'`, `r#`),
 // a raw identifier, or a word going on in non-ASCII.
-size_t word_end(std::string_view text, size_t begin) {
+size_t word_end(Str text, size_t begin) {
   size_t i = begin;
   while (i < text.size() && is_word_continue(text[i])) ++i;
   if (i == text.size()) return i;
   const char next = text[i];
   if (next == '"' || next == '\'' || char_class(next) == kCharNonAscii) {
-    return std::string_view::npos;
+    return Str::npos;
   }
   if (next == '#') {
-    std::string_view word = text.substr(begin, i - begin);
-    if (word == "r" || word == "br" || word == "cr") return std::string_view::npos;
+    Str word = text.substr(begin, i - begin);
+    if (word == "r" || word == "br" || word == "cr") return Str::npos;
   }
   return i;
 }
@@ -96,11 +96,11 @@ bool any_piece(const Piece* first, const Piece* last, Piece::Kind kind) {
 
 // ---------------------------------------------------------------- reading
 
-Template::Template(std::string_view text) : Template(text, /*borrow=*/false) {
+Template::Template(Str text) : Template(text, /*borrow=*/false) {
   if (!fault_) prepare_runs(0, pieces_.size(), top_trees_);
 }
 
-Template::Template(std::string_view text, bool borrow) {
+Template::Template(Str text, bool borrow) {
   pieces_.reserve(text.size() / 3 + 4);
   if (read_plain(text)) {
     if (borrow) {
@@ -129,7 +129,7 @@ Template::Template(std::string_view text, bool borrow) {
   }
 }
 
-void Template::add(Piece piece, std::string_view spelling) {
+void Template::add(Piece piece, Str spelling) {
   piece.text_begin = static_cast<uint32_t>(owned_.size());
   piece.text_size = static_cast<uint32_t>(spelling.size());
   owned_.append(spelling);
@@ -148,7 +148,7 @@ void Template::add_plain(Piece piece, size_t begin, size_t end) {
 // (strings, characters, lifetimes, comments, floats, other radixes, raw
 // identifiers, non-ASCII text, a `$` before anything but a name, unbalanced
 // delimiters) returns false for the lexer to read.
-bool Template::read_plain(std::string_view text) {
+bool Template::read_plain(Str text) {
   // The delimiters open at this point, innermost last.
   char open[kMaxNesting];
   size_t depth = 0;
@@ -164,7 +164,7 @@ bool Template::read_plain(std::string_view text) {
     Piece piece;
     if (is_word_start(c)) {
       const size_t end = word_end(text, i);
-      if (end == std::string_view::npos) return false;
+      if (end == Str::npos) return false;
       piece.kind = Piece::Kind::Ident;
       add_plain(piece, i, end);
       i = end;
@@ -179,7 +179,7 @@ bool Template::read_plain(std::string_view text) {
         return false;
       } else {
         end = word_end(text, end);  // the suffix, if any
-        if (end == std::string_view::npos) return false;
+        if (end == Str::npos) return false;
       }
       piece.kind = Piece::Kind::Literal;
       add_plain(piece, i, end);
@@ -200,14 +200,14 @@ bool Template::read_plain(std::string_view text) {
     } else if (c == '$') {
       if (!is_word_start(next)) return false;
       const size_t end = word_end(text, i + 1);
-      if (end == std::string_view::npos) return false;
+      if (end == Str::npos) return false;
       piece.kind = Piece::Kind::Hole;
       add_plain(piece, i + 1, end);
       i = end;
     } else if (c == '`') {
       if (!is_word_start(next)) return false;
       const size_t end = word_end(text, i + 1);
-      if (end == std::string_view::npos || end == n || text[end] != '`') return false;
+      if (end == Str::npos || end == n || text[end] != '`') return false;
       piece.kind = Piece::Kind::TextHole;
       add_plain(piece, i + 1, end);
       i = end + 1;
@@ -311,7 +311,7 @@ void Template::finish() {
     }
   }
   for (uint32_t at : holes_) {
-    const std::string_view name = text_of(pieces_[at]);
+    const Str name = text_of(pieces_[at]);
     // The hole's name is used once, and where it is first used.
     uint32_t uses = 0;
     uint32_t first = 0;
@@ -384,8 +384,8 @@ namespace {
 
 // What a text hole is built as while its stretch is prepared, for each
 // kind of edge a value may have, and how that stand-in is printed.
-constexpr std::string_view kStandInWord = "__text_hole";
-constexpr std::string_view kStandIns[] = {kStandInWord, "0__text_hole", "(__text_hole)"};
+constexpr Str kStandInWord = "__text_hole";
+constexpr Str kStandIns[] = {kStandInWord, "0__text_hole", "(__text_hole)"};
 constexpr int kEdges = 3;
 
 TokenTree stand_in(Edge edge) {
@@ -431,13 +431,13 @@ Status Template::prepare_text_run(size_t begin, size_t end, const TokenStream& b
     // The text between the stand-ins is checked once: it is the same for
     // every kind.
     if (k == 0 && !lexes_back(*text, trees)) return unprintable_text_hole();
-    const std::string_view printed = *text;
-    const std::string_view marker = kStandIns[k];
+    const Str printed = *text;
+    const Str marker = kStandIns[k];
     size_t at = 0;
     for (uint32_t hole : holes) {
       const size_t found = printed.find(marker, at);
-      if (found == std::string_view::npos) return unprintable_text_hole();
-      std::string_view part = printed.substr(at, found - at);
+      if (found == Str::npos) return unprintable_text_hole();
+      Str part = printed.substr(at, found - at);
       if (!part.empty() && part.back() == ' ') {
         pieces_[hole].space_before |= edge_bit(edge);
         part.remove_suffix(1);
@@ -449,8 +449,8 @@ Status Template::prepare_text_run(size_t begin, size_t end, const TokenStream& b
         ++at;
       }
     }
-    const std::string_view rest = printed.substr(at);
-    if (rest.find(marker) != std::string_view::npos) return unprintable_text_hole();
+    const Str rest = printed.substr(at);
+    if (rest.find(marker) != Str::npos) return unprintable_text_hole();
     texts[k].emplace_back(rest);
     if (k > 0 && texts[k] != texts[0]) return unprintable_text_hole();
   }
@@ -618,7 +618,7 @@ Status Template::bind(std::initializer_list<Binding> bindings,
       bound[h] = bound[hole.named];
       continue;
     }
-    const std::string_view name = text_of(hole);
+    const Str name = text_of(hole);
     const bool text_hole = hole.kind == Piece::Kind::TextHole;
     const Binding* binding = find_binding(bindings, guess, name);
     if (binding == nullptr) return no_binding(name, text_hole);
@@ -728,12 +728,12 @@ Result<TokenStream> quote(const Template& tmpl,
   return out;
 }
 
-Status quote_text_into(std::string_view text, std::initializer_list<Binding> bindings,
+Status quote_text_into(Str text, std::initializer_list<Binding> bindings,
                        TokenStream& out) {
   return Template(text, /*borrow=*/true).expand_into(bindings, out);
 }
 
-Result<TokenStream> quote(std::string_view tmpl,
+Result<TokenStream> quote(Str tmpl,
                           std::initializer_list<Binding> bindings) {
   TokenStream out;
   RETURN_IF_ERROR(quote_text_into(tmpl, bindings, out));
@@ -744,11 +744,11 @@ TokenStream usize_literal(uint64_t value) {
   return stream_of(make_literal(to_decimal(value) + "usize"));
 }
 
-TokenStream string_literal(std::string_view text) {
+TokenStream string_literal(Str text) {
   return stream_of(make_literal("\"" + escape_debug(text) + "\""));
 }
 
-TokenStream raw_string_literal(std::string_view text) {
+TokenStream raw_string_literal(Str text) {
   // One more `#` than the longest `"#…` run inside, so nothing in the
   // text can close the literal early.
   size_t hashes = 0;
@@ -762,14 +762,14 @@ TokenStream raw_string_literal(std::string_view text) {
   return stream_of(make_literal("r" + fence + "\"" + String(text) + "\"" + fence));
 }
 
-TokenStream ident_tokens(std::string_view name) { return stream_of(make_ident(name)); }
+TokenStream ident_tokens(Str name) { return stream_of(make_ident(name)); }
 
-TokenWriter& TokenWriter::ident(std::string_view name, Span span) {
+TokenWriter& TokenWriter::ident(Str name, Span span) {
   tokens_.push_back(make_ident(name, span));
   return *this;
 }
 
-TokenWriter& TokenWriter::punct(std::string_view op, Span span) {
+TokenWriter& TokenWriter::punct(Str op, Span span) {
   for (size_t i = 0; i < op.size(); ++i) {
     const Spacing spacing =
         i + 1 < op.size() ? Spacing::Joint : Spacing::Alone;
@@ -778,7 +778,7 @@ TokenWriter& TokenWriter::punct(std::string_view op, Span span) {
   return *this;
 }
 
-TokenWriter& TokenWriter::literal(std::string_view text, Span span) {
+TokenWriter& TokenWriter::literal(Str text, Span span) {
   tokens_.push_back(make_literal(text, span));
   return *this;
 }
@@ -787,7 +787,7 @@ TokenWriter& TokenWriter::usize(uint64_t value) {
   return append(usize_literal(value));
 }
 
-TokenWriter& TokenWriter::string(std::string_view text) {
+TokenWriter& TokenWriter::string(Str text) {
   return append(string_literal(text));
 }
 
@@ -822,7 +822,7 @@ TokenWriter& TokenWriter::quote(const Template& tmpl,
   return *this;
 }
 
-TokenWriter& TokenWriter::quote(std::string_view tmpl,
+TokenWriter& TokenWriter::quote(Str tmpl,
                                 std::initializer_list<Binding> bindings) {
   keep_first_fault(quote_text_into(tmpl, bindings, tokens_));
   return *this;
@@ -835,7 +835,7 @@ void TokenWriter::keep_first_fault(Status status) {
 }
 
 TokenWriter& TokenWriter::join(const Vec<TokenStream>& items,
-                       std::string_view separator) {
+                       Str separator) {
   for (size_t i = 0; i < items.size(); ++i) {
     if (i > 0 && !separator.empty()) punct(separator);
     platform::append(tokens_, items[i]);
@@ -844,7 +844,7 @@ TokenWriter& TokenWriter::join(const Vec<TokenStream>& items,
 }
 
 TokenWriter& TokenWriter::join(Vec<TokenStream>&& items,
-                       std::string_view separator) {
+                       Str separator) {
   for (size_t i = 0; i < items.size(); ++i) {
     if (i > 0 && !separator.empty()) punct(separator);
     platform::append(tokens_, std::move(items[i]));

@@ -49,7 +49,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <string_view>
 #include <utility>
 
 #include "platform/error.h"
@@ -69,10 +68,10 @@ struct Usize {  // written `5usize`
   uint64_t value;
 };
 struct Word {  // one identifier or keyword: `u16`, `extract_u16`
-  std::string_view text;
+  Str text;
 };
 struct Number {  // one number literal: `1u16`, `0x1F`
-  std::string_view text;
+  Str text;
 };
 // Code text with the kinds of its edges, as `Template::text` makes it.
 struct Snippet {
@@ -88,29 +87,29 @@ struct Binding {
   enum class Kind : uint8_t { Trees, Text, Usize };
 
   // A stream or a slice of one (as a syntax node's tokens): copied in.
-  Binding(std::string_view name, TokenSlice tokens)
+  Binding(Str name, TokenSlice tokens)
       : name(name), tokens(tokens) {}
   // A temporary or moved stream: the expansion may take its trees.
-  Binding(std::string_view name, TokenStream&& tokens)
+  Binding(Str name, TokenStream&& tokens)
       : name(name), tokens(tokens), movable(&tokens) {}
   // Text values.
-  Binding(std::string_view name, Usize number)
+  Binding(Str name, Usize number)
       : name(name), kind(Kind::Usize), number(number.value),
         first(Edge::Number), last(Edge::Number) {}
-  Binding(std::string_view name, Word word)
+  Binding(Str name, Word word)
       : name(name), kind(Kind::Text), text(word.text) {}
-  Binding(std::string_view name, Number number)
+  Binding(Str name, Number number)
       : name(name), kind(Kind::Text), text(number.text),
         first(Edge::Number), last(Edge::Number) {}
-  Binding(std::string_view name, const Snippet& snippet)
+  Binding(Str name, const Snippet& snippet)
       : name(name), kind(Kind::Text), text(snippet.text),
         first(snippet.first), last(snippet.last) {}
 
-  std::string_view name;
+  Str name;
   TokenSlice tokens;
   TokenStream* movable = nullptr;
   Kind kind = Kind::Trees;
-  std::string_view text;  // Text
+  Str text;  // Text
   uint64_t number = 0;    // Usize
   Edge first = Edge::Word;
   Edge last = Edge::Word;
@@ -120,7 +119,7 @@ class Template {
  public:
   // Reads `text`; a malformed template is kept as the fault that every
   // expansion of it returns.
-  explicit Template(std::string_view text);
+  explicit Template(Str text);
   // Pieces refer into the template's text: it stays where it was built.
   Template(const Template&) = delete;
   Template& operator=(const Template&) = delete;
@@ -177,17 +176,17 @@ class Template {
  private:
   // Reads `text` without a copy of it when `borrow`: the template must not
   // outlive the text then (a template read for one call).
-  Template(std::string_view text, bool borrow);
-  friend Status quote_text_into(std::string_view text,
+  Template(Str text, bool borrow);
+  friend Status quote_text_into(Str text,
                                 std::initializer_list<Binding> bindings,
                                 TokenStream& out);
 
   // The readers the constructor uses: plain text in one pass, anything
   // else (strings, comments, lifetimes, …) through the lexer.
-  bool read_plain(std::string_view text);
+  bool read_plain(Str text);
   Status read_lexed(const TokenStream& lexed);
   // Appends a piece whose spelling is a copy, kept in `owned_`.
-  void add(Piece piece, std::string_view spelling);
+  void add(Piece piece, Str spelling);
   // Appends a piece spelled by `text[begin, end)` of the plain text.
   void add_plain(Piece piece, size_t begin, size_t end);
   // Counts, close indices and the spacing before holes.
@@ -200,8 +199,8 @@ class Template {
   // A stretch with text holes: its parts and the spaces at each hole.
   Status prepare_text_run(size_t begin, size_t end, const TokenStream& built);
 
-  std::string_view text_of(const Piece& piece) const {
-    return std::string_view(spellings_.data() + piece.text_begin, piece.text_size);
+  Str text_of(const Piece& piece) const {
+    return Str(spellings_.data() + piece.text_begin, piece.text_size);
   }
   size_t trees_in(size_t begin, size_t end, uint32_t trees, uint32_t holes,
                   const Binding* const* bound) const;
@@ -218,7 +217,7 @@ class Template {
   // Where the pieces are spelled: the template's text when it is plain,
   // otherwise the spellings the lexer gave, one after another in `owned_`.
   String owned_;
-  std::string_view spellings_;
+  Str spellings_;
   String prepared_;  // the texts of the prepared stretches
   Vec<Piece> pieces_;
   uint32_t top_trees_ = 0;  // trees at the top level, holes not counted
@@ -235,7 +234,7 @@ struct TemplateText {
   consteval TemplateText(const char (&text)[N]) {
     for (size_t i = 0; i < N; ++i) chars[i] = text[i];
   }
-  std::string_view view() const { return std::string_view(chars, N - 1); }
+  Str view() const { return Str(chars, N - 1); }
   char chars[N] = {};
 };
 
@@ -253,24 +252,24 @@ const Template& operator""_tmpl() {
 
 Result<TokenStream> quote(const Template& tmpl,
                           std::initializer_list<Binding> bindings = {});
-Result<TokenStream> quote(std::string_view tmpl,
+Result<TokenStream> quote(Str tmpl,
                           std::initializer_list<Binding> bindings = {});
 
 // One token tree from a value.
 TokenStream usize_literal(uint64_t value);          // `5usize`
-TokenStream string_literal(std::string_view text);  // escaped `"…"`
-TokenStream raw_string_literal(std::string_view text);  // `r"…"` / `r#"…"#`
-TokenStream ident_tokens(std::string_view name);    // `r#x` gives raw `x`
+TokenStream string_literal(Str text);  // escaped `"…"`
+TokenStream raw_string_literal(Str text);  // `r"…"` / `r#"…"#`
+TokenStream ident_tokens(Str name);    // `r#x` gives raw `x`
 
 class TokenWriter {
  public:
-  TokenWriter& ident(std::string_view name, Span span = call_site);
+  TokenWriter& ident(Str name, Span span = call_site);
   // Each character of `op` is one punctuation token; all but the last are
   // joint: punct("::"), punct("->"), punct("..=").
-  TokenWriter& punct(std::string_view op, Span span = call_site);
-  TokenWriter& literal(std::string_view text, Span span = call_site);
+  TokenWriter& punct(Str op, Span span = call_site);
+  TokenWriter& literal(Str text, Span span = call_site);
   TokenWriter& usize(uint64_t value);
-  TokenWriter& string(std::string_view text);
+  TokenWriter& string(Str text);
   TokenWriter& group(Delimiter delimiter, TokenStream inner,
                      Span span = call_site);
   TokenWriter& append(const TokenStream& tokens);
@@ -281,14 +280,14 @@ class TokenWriter {
   // remembers the first fault and `take` returns it.
   TokenWriter& quote(const Template& tmpl,
                      std::initializer_list<Binding> bindings = {});
-  TokenWriter& quote(std::string_view tmpl,
+  TokenWriter& quote(Str tmpl,
                      std::initializer_list<Binding> bindings = {});
   // Appends each stream, with `separator` (a punctuation text such as ","
   // or "|", or empty) between them.
   TokenWriter& join(const Vec<TokenStream>& items,
-                    std::string_view separator);
+                    Str separator);
   TokenWriter& join(Vec<TokenStream>&& items,
-                    std::string_view separator);
+                    Str separator);
 
   Result<TokenStream> take();
   bool empty() const { return tokens_.empty(); }

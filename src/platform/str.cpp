@@ -4,6 +4,14 @@
 
 namespace platform {
 
+size_t Str::find(Str text, size_t from) const noexcept {
+  if (text.size_ > size_) return npos;
+  for (size_t at = from; at <= size_ - text.size_; ++at) {
+    if (substr(at, text.size_) == text) return at;
+  }
+  return npos;
+}
+
 size_t String::grown_capacity(size_t count) const noexcept {
   const size_t wanted = size_ + count;
   const size_t doubled = 2 * capacity();

@@ -22,7 +22,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 #include "platform/error.h"
 #include "platform/function_ref.h"
@@ -54,8 +53,8 @@ class ParseStream {
   bool peek_punct(char c, size_t n = 0) const;
   // `op` as consecutive punctuation characters, all but the last joint
   // (`::`, `->`, `..=`).
-  bool peek_op(std::string_view op) const;
-  bool peek_ident(std::string_view word, size_t n = 0) const;
+  bool peek_op(Str op) const;
+  bool peek_ident(Str word, size_t n = 0) const;
   // A non-raw identifier that is no keyword, or a raw identifier.
   bool peek_plain_ident(size_t n = 0) const;
   bool peek_lifetime() const;
@@ -77,13 +76,13 @@ class ParseStream {
   Error error(String message) const;  // at the next tree
   // "expected identifier" / "unexpected end of input, expected identifier":
   // `description` is shown as given.
-  Error expected(std::string_view description) const;
+  Error expected(Str description) const;
   // The same for one token, shown in backticks: "expected `,`".
-  Error expected_token(std::string_view spelling) const;
+  Error expected_token(Str spelling) const;
 
   Result<const TokenTree*> expect_punct(char c);
-  Result<Ok> expect_op(std::string_view op);
-  Result<const TokenTree*> expect_ident(std::string_view word);
+  Result<Ok> expect_op(Str op);
+  Result<const TokenTree*> expect_ident(Str word);
   // An identifier that is no keyword (a raw identifier always qualifies).
   Result<const TokenTree*> parse_ident();
   // The inner stream of a group with this delimiter.
@@ -119,7 +118,7 @@ class Lookahead {
 
   bool peek_punct(char c);
   // A keyword or an identifier spelled `word`, shown as `word`.
-  bool peek_ident(std::string_view word);
+  bool peek_ident(Str word);
   // A group, shown by its opening delimiter (`(`, `{`, `[`); an invisible
   // group as "invisible group".
   bool peek_group(Delimiter delimiter);
@@ -133,7 +132,7 @@ class Lookahead {
   // delimiter) or a word; `quoted` unless it is a description.
   struct Wanted {
     char punct = 0;
-    std::string_view word;
+    Str word;
     bool quoted = true;
   };
   void want(Wanted wanted);
@@ -217,7 +216,7 @@ struct Path {
   TokenSlice tokens;
 
   // No leading `::`, one segment, no arguments, spelled `word`.
-  bool is_ident(std::string_view word) const;
+  bool is_ident(Str word) const;
 };
 
 struct Type {
@@ -359,12 +358,12 @@ Result<Type> parse_type(const TokenStream& tokens);
 Result<Type> parse_type(const TokenStream&& tokens) = delete;
 // Text forms, with call-site spans; they give values, not nodes.
 // The trees of one type.
-Result<TokenStream> parse_type_text(std::string_view text);
-Result<TokenTree> parse_ident_text(std::string_view text);  // one ident
+Result<TokenStream> parse_type_text(Str text);
+Result<TokenTree> parse_ident_text(Str text);  // one ident
 // One integer literal, such as "1u32" or "0xff".
-Result<TokenTree> parse_int_literal_text(std::string_view text);
+Result<TokenTree> parse_int_literal_text(Str text);
 // One token tree of text.
-Result<TokenTree> parse_token_tree_text(std::string_view text);
+Result<TokenTree> parse_token_tree_text(Str text);
 // `tree` is a bracket group holding expressions separated by commas, with
 // an optional trailing comma; "expected square brackets" otherwise.
 Result<Vec<Expr>> parse_array_expr(const TokenTree& tree);
@@ -394,6 +393,6 @@ Optional<u128> int_literal_value(const TokenTree& lit);
 // sign, no `_`, no suffix); none when `text` is empty, holds any other
 // character, or does not fit a size. Literals and type names (`u12`) that
 // must be plain decimal numbers are read with it.
-Optional<size_t> parse_decimal(std::string_view text);
+Optional<size_t> parse_decimal(Str text);
 
 }  // namespace platform

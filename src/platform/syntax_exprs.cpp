@@ -19,7 +19,7 @@ namespace {
 enum class OpKind : uint8_t { Binary, Assign, Range, Cast, Stop };
 
 struct BinaryOp {
-  std::string_view text;
+  Str text;
   int prec;
   OpKind kind;
 };
@@ -446,7 +446,7 @@ struct DigitRun {
   bool overflow = false;  // the value does not fit in 128 bits
 };
 
-DigitRun read_digits(std::string_view text, unsigned radix, bool underscores) {
+DigitRun read_digits(Str text, unsigned radix, bool underscores) {
   DigitRun run;
   for (; run.end < text.size(); ++run.end) {
     char c = text[run.end];
@@ -476,7 +476,7 @@ DigitRun read_digits(std::string_view text, unsigned radix, bool underscores) {
 
 Optional<u128> int_literal_value(const TokenTree& lit) {
   if (!lit.is_literal()) return none;
-  std::string_view text = lit.text;
+  Str text = lit.text;
   if (text.empty() || text[0] < '0' || text[0] > '9') return none;
   unsigned radix = 10;
   if (text.size() > 2 && text[0] == '0') {
@@ -490,18 +490,18 @@ Optional<u128> int_literal_value(const TokenTree& lit) {
   }
   DigitRun run = read_digits(text, radix, /*underscores=*/true);
   if (run.overflow || run.digits == 0) return none;
-  std::string_view suffix = text.substr(run.end);
+  Str suffix = text.substr(run.end);
   if (suffix.empty()) return run.value;
-  static constexpr std::array<std::string_view, 12> kSuffixes = {
+  static constexpr std::array<Str, 12> kSuffixes = {
       "u8", "u16", "u32", "u64", "u128", "usize",
       "i8", "i16", "i32", "i64", "i128", "isize"};
-  for (std::string_view s : kSuffixes) {
+  for (Str s : kSuffixes) {
     if (s == suffix) return run.value;
   }
   return none;
 }
 
-Optional<size_t> parse_decimal(std::string_view text) {
+Optional<size_t> parse_decimal(Str text) {
   DigitRun run = read_digits(text, 10, /*underscores=*/false);
   if (run.overflow || run.digits == 0 || run.end != text.size() ||
       run.value > std::numeric_limits<size_t>::max()) {

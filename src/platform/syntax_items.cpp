@@ -264,13 +264,13 @@ Result<Item> parse_item(const TokenStream& tokens) {
   return item;
 }
 
-Result<TokenStream> parse_type_text(std::string_view text) {
+Result<TokenStream> parse_type_text(Str text) {
   ASSIGN_OR_RETURN(TokenStream tokens, lex_call_site(text));
   RETURN_IF_ERROR(parse_type(tokens));
   return tokens;
 }
 
-Result<TokenTree> parse_ident_text(std::string_view text) {
+Result<TokenTree> parse_ident_text(Str text) {
   ASSIGN_OR_RETURN(TokenStream tokens, lex_call_site(text));
   ParseStream in(tokens);
   ASSIGN_OR_RETURN(const TokenTree* ident, in.parse_ident());
@@ -278,7 +278,7 @@ Result<TokenTree> parse_ident_text(std::string_view text) {
   return *ident;
 }
 
-Result<TokenTree> parse_int_literal_text(std::string_view text) {
+Result<TokenTree> parse_int_literal_text(Str text) {
   ASSIGN_OR_RETURN(TokenStream tokens, lex_call_site(text));
   ParseStream in(tokens);
   const TokenTree* t = in.peek();
@@ -289,7 +289,7 @@ Result<TokenTree> parse_int_literal_text(std::string_view text) {
   return lit;
 }
 
-Result<TokenTree> parse_token_tree_text(std::string_view text) {
+Result<TokenTree> parse_token_tree_text(Str text) {
   ASSIGN_OR_RETURN(TokenStream tokens, lex_call_site(text));
   ParseStream in(tokens);
   if (in.at_end()) return in.expected("token tree");

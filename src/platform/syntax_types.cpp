@@ -10,7 +10,7 @@ namespace platform {
 
 using namespace syntax_internal;
 
-bool Path::is_ident(std::string_view word) const {
+bool Path::is_ident(Str word) const {
   return !leading_colon && segments.size() == 1 &&
          segments[0].arguments.kind == PathArguments::Kind::None &&
          segments[0].ident->is_ident(word);

@@ -16,7 +16,7 @@ TokenTree::~TokenTree() = default;
 
 namespace {
 
-TokenTree leaf(TokenKind kind, std::string_view text, Span span) {
+TokenTree leaf(TokenKind kind, Str text, Span span) {
   TokenTree tree;
   tree.kind = kind;
   tree.span = span;
@@ -26,7 +26,7 @@ TokenTree leaf(TokenKind kind, std::string_view text, Span span) {
 
 }  // namespace
 
-TokenTree make_ident(std::string_view name, Span span) {
+TokenTree make_ident(Str name, Span span) {
   const bool raw = name.size() > 2 && name.substr(0, 2) == "r#";
   if (raw) name.remove_prefix(2);
   TokenTree tree = leaf(TokenKind::Ident, name, span);
@@ -35,12 +35,12 @@ TokenTree make_ident(std::string_view name, Span span) {
 }
 
 TokenTree make_punct(char c, Spacing spacing, Span span) {
-  TokenTree tree = leaf(TokenKind::Punct, std::string_view(&c, 1), span);
+  TokenTree tree = leaf(TokenKind::Punct, Str(&c, 1), span);
   tree.spacing = spacing;
   return tree;
 }
 
-TokenTree make_literal(std::string_view text, Span span) {
+TokenTree make_literal(Str text, Span span) {
   return leaf(TokenKind::Literal, text, span);
 }
 
@@ -123,7 +123,7 @@ Span last_span(TokenSlice stream) {
   return stream.empty() ? call_site : stream.back().span;
 }
 
-String escape_debug(std::string_view text, bool escape_single_quote) {
+String escape_debug(Str text, bool escape_single_quote) {
   static constexpr char kHex[] = "0123456789abcdef";
   String out;
   out.reserve(text.size());
@@ -199,7 +199,7 @@ void flatten(TokenSlice stream, Vec<const TokenTree*>& out) {
 
 // After a word that never stands as an operand (`return`, `for`, `mut`),
 // `-`, `&` and `*` are prefix operators.
-bool is_operand_word(std::string_view word) {
+bool is_operand_word(Str word) {
   const Keyword* keyword = find_keyword(word);
   return keyword == nullptr || keyword->operand;
 }
@@ -220,17 +220,17 @@ bool is_operand(const Unit& unit) {
 }
 
 // Longest operators first, so a run splits the way the parser reads it.
-constexpr std::string_view kMultiCharOps[] = {
+constexpr Str kMultiCharOps[] = {
     "<<=", ">>=", "...", "..=", "::", "->", "=>", "==", "!=", "<=", ">=",
     "+=",  "-=",  "*=",  "/=",  "%=", "^=", "&=", "|=", "..", "&&", "||",
 };
 
-Vec<String> split_pieces(std::string_view op) {
+Vec<String> split_pieces(Str op) {
   Vec<String> pieces;
   size_t i = 0;
   while (i < op.size()) {
     size_t len = 1;
-    for (std::string_view m : kMultiCharOps) {
+    for (Str m : kMultiCharOps) {
       if (op.substr(i, m.size()) == m) {
         len = m.size();
         break;
@@ -242,16 +242,16 @@ Vec<String> split_pieces(std::string_view op) {
   return pieces;
 }
 
-OpClass classify(std::string_view piece, bool operand_before) {
+OpClass classify(Str piece, bool operand_before) {
   if (piece == "," || piece == ";" || piece == ":") return OpClass::Sep;
   if (piece == "-" || piece == "&" || piece == "*" || piece == "&&") {
     return operand_before ? OpClass::Binary : OpClass::Tight;
   }
-  static constexpr std::string_view kTight[] = {
+  static constexpr Str kTight[] = {
       "::", ".", "..", "..=", "...", "<", ">", "!", "?", "#", "$", "@", "~",
       "'",
   };
-  for (std::string_view t : kTight) {
+  for (Str t : kTight) {
     if (t == piece) return OpClass::Tight;
   }
   return OpClass::Binary;

@@ -18,7 +18,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "platform/str.h"
 #include "platform/vec.h"
@@ -103,7 +102,7 @@ struct TokenTree {
   bool is_group() const { return kind == TokenKind::Group; }
   bool is_text() const { return kind == TokenKind::Text; }
   // A non-raw identifier spelled `word`.
-  bool is_ident(std::string_view word) const {
+  bool is_ident(Str word) const {
     return kind == TokenKind::Ident && !raw && text == word;
   }
   bool is_punct(char c) const {
@@ -115,10 +114,10 @@ struct TokenTree {
 static_assert(sizeof(TokenTree) == 64, "a token tree fills one cache line");
 
 // Constructors. `make_ident("r#type")` gives a raw identifier `type`.
-TokenTree make_ident(std::string_view name, Span span = call_site);
+TokenTree make_ident(Str name, Span span = call_site);
 TokenTree make_punct(char c, Spacing spacing = Spacing::Alone,
                      Span span = call_site);
-TokenTree make_literal(std::string_view text, Span span = call_site);
+TokenTree make_literal(Str text, Span span = call_site);
 TokenTree make_group(Delimiter delimiter, TokenStream stream,
                      Span span = call_site);
 
@@ -147,7 +146,7 @@ String to_string(TokenSlice stream);
 // `"`, `\n`, `\r`, `\t`, `\0` and other control characters escaped the way
 // Rust's `escape_debug` does (`\u{1b}`); with `escape_single_quote`, also
 // `'`, as `char::escape_debug` does for the doc comments rustc hands over.
-String escape_debug(std::string_view text, bool escape_single_quote = false);
+String escape_debug(Str text, bool escape_single_quote = false);
 
 // First and last span of a stream (call site when empty); for a group as
 // the last tree, its own span; a text tree's are the call site.

@@ -2,7 +2,6 @@
 #include "platform/wire.h"
 
 #include <cstring>
-#include <string_view>
 #include <utility>
 
 #include "platform/int128.h"
@@ -30,7 +29,7 @@ Error malformed(String what, size_t at) {
 // The compiler only ever sends well-formed tokens. Checking that here lets
 // everything behind the decoder (the text runs of the answer above all)
 // rely on it, whatever bytes arrive.
-bool valid_ident_text(std::string_view text) {
+bool valid_ident_text(Str text) {
   if (text.empty() || !is_ident_start_char(text[0])) return false;
   for (char c : text.substr(1)) {
     if (!is_ident_continue_char(c)) return false;
@@ -42,7 +41,7 @@ bool valid_ident_text(std::string_view text) {
 // lexer: a decimal integer without suffix (`31`, `1_000`) and a string of
 // printable ASCII without escapes (a doc comment). Anything else goes to
 // the lexer; a text accepted here is one the lexer accepts as one literal.
-bool plain_literal_text(std::string_view text) {
+bool plain_literal_text(Str text) {
   if (text.empty()) return false;
   if (is_digit_char(text[0])) {
     for (char c : text) {
@@ -58,7 +57,7 @@ bool plain_literal_text(std::string_view text) {
 }
 
 // One literal token, optionally negated as the compiler's `Literal` can be.
-bool valid_literal_text(std::string_view text) {
+bool valid_literal_text(Str text) {
   if (plain_literal_text(text)) return true;
   Result<Lexed> lexed = lex(text);
   if (!lexed.ok()) return false;
@@ -131,7 +130,7 @@ class Bytes {
   size_t size() const { return size_; }
   void u8(uint8_t value) { *room(1) = value; }
   void u32(uint32_t value) { store_u32(room(4), value); }
-  void bytes(std::string_view text) {
+  void bytes(Str text) {
     if (!text.empty()) std::memcpy(room(text.size()), text.data(), text.size());
   }
   // Overwrites the u32 written at `at`.
@@ -168,7 +167,7 @@ class Bytes {
   size_t size_ = 0;
 };
 
-void put_text(Bytes& out, std::string_view text) {
+void put_text(Bytes& out, Str text) {
   out.u32(static_cast<uint32_t>(text.size()));
   out.bytes(text);
 }
@@ -378,10 +377,10 @@ const CharEdges& char_edges() {
   return edges;
 }
 
-Start text_start(std::string_view text, const CharEdges& edges) {
+Start text_start(Str text, const CharEdges& edges) {
   return text.empty() ? kStartUnknown : edges.start[static_cast<unsigned char>(text.front())];
 }
-End text_end(std::string_view text, const CharEdges& edges) {
+End text_end(Str text, const CharEdges& edges) {
   return text.empty() ? kEndUnknown : edges.end[static_cast<unsigned char>(text.back())];
 }
 
@@ -704,7 +703,7 @@ Optional<String> call_site_text(const TokenStream& trees) {
   return String(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-Vec<uint8_t> encode_abort(std::string_view message) {
+Vec<uint8_t> encode_abort(Str message) {
   Bytes out(5 + message.size());
   out.u8(1);
   put_text(out, message);

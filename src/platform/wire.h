@@ -45,7 +45,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 #include "platform/error.h"
 #include "platform/optional.h"
@@ -73,7 +72,7 @@ Vec<uint8_t> encode_answer(const TokenStream& tokens);
 Optional<String> call_site_text(const TokenStream& trees);
 
 // The answer that aborts the expansion with `message`.
-Vec<uint8_t> encode_abort(std::string_view message);
+Vec<uint8_t> encode_abort(Str message);
 
 // An answer read back, its text records lexed by this library's lexer in
 // place of the compiler's parser: the tests and the fuzz targets check

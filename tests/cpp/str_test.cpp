@@ -1,4 +1,4 @@
-// The core's own owned text and its number formatter.
+// The core's own text view, owned text and number formatter.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 
 namespace {
 
+using platform::Str;
 using platform::String;
 
 // Longer than the inline room, so it lives on the heap.
@@ -26,6 +27,67 @@ constexpr std::string_view kLong = "a text of well over fifteen characters";
     return ::testing::AssertionFailure() << "no NUL after `" << text << "`";
   }
   return ::testing::AssertionSuccess();
+}
+
+// Views are made from literals at compile time (the lexical tables are).
+constexpr Str kPunct = "+-*";
+static_assert(kPunct.size() == 3 && kPunct[1] == '-' && kPunct == Str("+-*", 3));
+static_assert(kPunct.substr(1) == "-*" && kPunct.starts_with("+-") && kPunct.ends_with("-*"));
+
+TEST(StrTest, ViewsSeeTheCharactersOfWhatTheyAreMadeFrom) {
+  const String owned(kLong);
+  const std::string standard(kLong);
+  const Str of_owned = owned;
+  const Str of_standard = standard;
+  const Str of_view = std::string_view(standard);
+  EXPECT_EQ(of_owned.data(), owned.data());
+  EXPECT_EQ(of_standard.data(), standard.data());
+  EXPECT_EQ(of_view.data(), standard.data());
+  EXPECT_EQ(of_owned.size(), kLong.size());
+  EXPECT_EQ(of_owned, of_standard);
+  EXPECT_EQ(Str(), "");
+  EXPECT_TRUE(Str().empty());
+  EXPECT_EQ(Str("a\0b", 3).size(), 3u);
+  EXPECT_NE(Str("a\0b", 3), Str("a\0c", 3));
+  EXPECT_NE(Str("ab"), Str("abc"));
+  EXPECT_EQ(std::string_view(of_owned), kLong);
+  EXPECT_EQ(std::string(of_owned), kLong);
+}
+
+TEST(StrTest, ViewsCutAndSearch) {
+  Str text = "fn name(arg: u8) -> u8";
+  EXPECT_EQ(text.front(), 'f');
+  EXPECT_EQ(text.back(), '8');
+  EXPECT_EQ(text.substr(3, 4), "name");
+  // A count past the end stops at the end.
+  EXPECT_EQ(text.substr(17, 100), "-> u8");
+  EXPECT_EQ(text.substr(text.size()), "");
+  EXPECT_TRUE(text.starts_with("fn "));
+  EXPECT_TRUE(text.starts_with('f'));
+  EXPECT_FALSE(text.starts_with("fn name(arg: u8) -> u8 and more"));
+  EXPECT_TRUE(text.ends_with("u8"));
+  EXPECT_TRUE(text.ends_with(""));
+  EXPECT_FALSE(Str("8").ends_with("u8"));
+
+  EXPECT_EQ(text.find('u'), 13u);
+  EXPECT_EQ(text.find('u', 14), 20u);
+  EXPECT_EQ(text.find('#'), Str::npos);
+  EXPECT_EQ(text.find('f', 100), Str::npos);
+  EXPECT_EQ(text.find("u8"), 13u);
+  EXPECT_EQ(text.find("u8", 14), 20u);
+  EXPECT_EQ(text.find("u8", 21), Str::npos);
+  EXPECT_EQ(text.find("u9"), Str::npos);
+  EXPECT_EQ(text.find(""), 0u);
+  EXPECT_EQ(text.find("", 5), 5u);
+  EXPECT_EQ(Str("u").find("u8"), Str::npos);
+  EXPECT_EQ(Str().find('x'), Str::npos);
+
+  text.remove_prefix(3);
+  text.remove_suffix(6);
+  EXPECT_EQ(text, "name(arg: u8)");
+  size_t letters = 0;
+  for (char c : text) letters += (c >= 'a' && c <= 'z') ? 1 : 0;
+  EXPECT_EQ(letters, 8u);
 }
 
 TEST(StrTest, ShortTextsStayInlineUpToFifteenCharacters) {

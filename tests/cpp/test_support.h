@@ -22,9 +22,12 @@
 
 namespace platform {
 
-// How gtest shows the core's strings in a failed check.
-inline std::ostream& operator<<(std::ostream& out, const String& text) {
+// How gtest shows the core's texts in a failed check.
+inline std::ostream& operator<<(std::ostream& out, Str text) {
   return out << std::string_view(text.data(), text.size());
+}
+inline std::ostream& operator<<(std::ostream& out, const String& text) {
+  return out << text.view();
 }
 
 }  // namespace platform

@@ -109,7 +109,8 @@ TEST(WireTest, EveryTruncationIsAnAbortNotACrash) {
     auto decoded = platform::wire::decode(bytes.data(), len);
     ASSERT_FALSE(decoded.ok()) << "prefix of " << len << " bytes";
     EXPECT_TRUE(decoded.error().abort);
-    EXPECT_TRUE(decoded.error().message.starts_with("bitweave internal error: malformed token stream"))
+    EXPECT_TRUE(
+        decoded.error().message.starts_with("bitweave internal error: malformed token stream"))
         << decoded.error().message;
   }
   bytes.push_back(0);
