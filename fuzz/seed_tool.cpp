@@ -41,8 +41,8 @@ int main(int argc, char** argv) {
   for (int shift = 0; shift < 32; shift += 8) {
     out.push_back(static_cast<uint8_t>(a.size() >> shift));
   }
-  out.insert(out.end(), a.begin(), a.end());
-  out.insert(out.end(), b.begin(), b.end());
+  out.append(a.begin(), a.end());
+  out.append(b.begin(), b.end());
   std::ofstream(argv[2], std::ios::binary)
       .write(reinterpret_cast<const char*>(out.data()),
              static_cast<std::streamsize>(out.size()));
