@@ -158,7 +158,6 @@ class String {
   String& assign(Str text) { return assign(text.data(), text.size()); }
 
   size_t size() const noexcept { return size_; }
-  size_t length() const noexcept { return size_; }
   bool empty() const noexcept { return size_ == 0; }
   size_t capacity() const noexcept { return is_local() ? kInline : capacity_; }
   char* data() noexcept { return data_; }
