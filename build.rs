@@ -21,9 +21,9 @@ use std::time::SystemTime;
 // once per file. The groups are filled up to about the time of the slowest
 // one, so that the critical path of a clean build does not grow: fewer,
 // larger units would save more CPU but make a clean build on many cores
-// slower in wall time. Each unit pays the headers again (mostly `<string>`,
-// now that the core's containers are its own) and its own copies of the
-// inline code it uses.
+// slower in wall time. Each unit pays the headers again (light, now that
+// the core's containers and strings are its own) and its own copies of the
+// inline code it uses; most of a unit's time is its own code.
 //
 // Members share one translation unit: a name in an anonymous namespace must
 // be unique within its group, or the second definition fails to compile (or,
