@@ -112,17 +112,20 @@ const SANITIZE_FLAGS: &[&str] = &[
 // GCC settings. GCC collects its garbage whenever its heap has grown by a
 // third since the last collection; a group's compile stays below a few
 // hundred megabytes, so collecting only past 256 MiB saves about a tenth
-// of the compile time and leaves the objects byte for byte the same. And GCC caps the growth
-// from inlining in a unit it deems large, which a group is and a single
-// file is not: without a higher threshold, functions that each file
-// inlined become calls in the group, and the expansion runs about one
-// per cent more instructions. Last, passes of -O1 that find almost
-// nothing to do in this code: the interprocedural summaries of what a
-// function reads, writes and leaves pure, points-to analysis, and the two
-// dead-store eliminations. Without them the core compiles with about 7 per
-// cent fewer of the compiler's instructions, and the expansion of the
-// benchmark workload runs the same number of instructions within 0.3 per
-// cent (in rustc's whole expansion, within 0.03 per cent).
+// of the compile time and leaves the objects byte for byte the same. And
+// GCC caps the growth from inlining in a unit it deems large, which a
+// group is and a single file is not: without a higher threshold,
+// functions that each file inlined become calls in the group, and the
+// expansion runs about one per cent more instructions. Last, passes of -O1 that find almost
+// nothing to do in this code, whose loops are short scans over tokens and
+// bytes: the interprocedural summaries of what a function reads, writes
+// and leaves pure, points-to analysis, the two dead-store eliminations,
+// and the loop optimisations (induction variables, invariant motion, loop
+// header copying, final-value replacement) with code sinking. Without them
+// the core compiles with about 13 per cent fewer of the compiler's
+// instructions; the expansion of the benchmark workload runs about 1 per
+// cent more instructions in the core, 0.1 per cent in rustc's whole
+// expansion.
 const GCC_FLAGS: &[&str] = &[
     "--param=ggc-min-expand=100",
     "--param=ggc-min-heapsize=262144",
@@ -133,6 +136,12 @@ const GCC_FLAGS: &[&str] = &[
     "-fno-tree-pta",
     "-fno-tree-dse",
     "-fno-dse",
+    "-fno-ivopts",
+    "-fno-tree-loop-im",
+    "-fno-move-loop-invariants",
+    "-fno-tree-ch",
+    "-fno-tree-scev-cprop",
+    "-fno-tree-sink",
 ];
 
 // Builds the core, then tells cargo when to run this script again and how
