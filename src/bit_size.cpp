@@ -57,8 +57,10 @@ platform::TokenSlice unsigned_type(size_t bits) {
     }
     return types;
   }();
-  for (size_t i = 0; i < sizeof(kPlainWidths) / sizeof(kPlainWidths[0]); ++i) {
-    if (kPlainWidths[i] == bits) return kTypes[i];
+  size_t i = 0;
+  for (size_t width : kPlainWidths) {
+    if (width == bits) return kTypes[i];
+    ++i;
   }
   return {};
 }

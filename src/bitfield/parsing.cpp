@@ -8,6 +8,7 @@
 #include "bit_size.h"
 #include "bitfield/mod.h"
 #include "platform/int128.h"
+#include "platform/lexical.h"
 #include "platform/quote.h"
 #include "platform/str.h"
 #include "platform/syntax.h"
@@ -166,11 +167,10 @@ platform::String strip_repeated(platform::String text, platform::Str word) {
 }
 
 platform::String trim(const platform::String& text) {
-  constexpr platform::Str kSpace = " \t\n\r\f\v";
   size_t begin = 0;
   size_t end = text.size();
-  while (begin < end && kSpace.find(text[begin]) != kSpace.npos) ++begin;
-  while (end > begin && kSpace.find(text[end - 1]) != kSpace.npos) --end;
+  while (begin < end && platform::is_space_char(text[begin])) ++begin;
+  while (end > begin && platform::is_space_char(text[end - 1])) --end;
   return text.substr(begin, end - begin);
 }
 

@@ -3,6 +3,9 @@
 // unsigned count, offset and width it writes into a message or a literal.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "platform/str.h"
 
 namespace platform {
@@ -16,5 +19,10 @@ String to_decimal(u128 value);
 String to_hex(u128 value);
 String to_binary(u128 value);
 String to_octal(u128 value);
+
+// For a writer that sizes its text first: the number of decimal digits of
+// `value`, and those digits written at `to`, returning the end of them.
+size_t decimal_digits(uint64_t value);
+char* write_decimal(uint64_t value, char* to);
 
 }  // namespace platform

@@ -1,8 +1,9 @@
 // The lexical facts of Rust that more than one part of the core needs:
 // which characters are spaces, start or continue a word, or are
 // punctuation; when punctuation is joint; which words are keywords; the
-// message for delimiters nested too deep. Each is written once here; the lexer, the template reader, the
-// printer, the parser and the wire decoder all ask these tables.
+// message for delimiters nested too deep. Each is written once here; the
+// lexer, the template reader, the printer, the parser and the wire decoder
+// all ask these tables.
 #pragma once
 
 #include <array>

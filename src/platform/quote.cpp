@@ -1,7 +1,6 @@
 #include "platform/quote.h"
 
 #include <cassert>
-#include <charconv>
 #include <cstring>
 #include <utility>
 
@@ -336,7 +335,8 @@ void Template::prepare_runs(size_t begin, size_t end, uint32_t& trees) {
     const size_t next = group ? piece.close + 1 : i + 1;
     const bool hole_free =
         piece.kind != Piece::Kind::Hole &&
-        (!group || !any_piece(pieces_.begin() + i, pieces_.begin() + next, Piece::Kind::Hole));
+        (!group ||
+         !any_piece(pieces_.begin() + i, pieces_.begin() + next, Piece::Kind::Hole));
     if (hole_free) {
       ++elements;
     } else {
@@ -352,7 +352,8 @@ void Template::prepare_runs(size_t begin, size_t end, uint32_t& trees) {
 
 void Template::prepare_run(size_t begin, size_t end, uint32_t elements, uint32_t& trees) {
   if (elements == 0 || fault_) return;
-  const bool text_holes = any_piece(pieces_.begin() + begin, pieces_.begin() + end, Piece::Kind::TextHole);
+  const bool text_holes =
+      any_piece(pieces_.begin() + begin, pieces_.begin() + end, Piece::Kind::TextHole);
   if (!text_holes && elements == 1 && pieces_[begin].kind != Piece::Kind::Open) return;
   TokenStream built;
   size_t i = begin;
@@ -476,12 +477,6 @@ Status Template::prepare_text_run(size_t begin, size_t end, const TokenStream& b
 
 namespace {
 
-size_t decimal_digits(uint64_t value) {
-  size_t digits = 1;
-  for (; value >= 10; value /= 10) ++digits;
-  return digits;
-}
-
 // What a text value writes: `5usize` or its text.
 size_t value_size(const Binding& value) {
   return value.kind == Binding::Kind::Usize ? decimal_digits(value.number) + 5
@@ -522,7 +517,7 @@ void Template::write_run(const Piece& first, const Binding* const* bound,
     if (spaced(hole.space_before, value.first)) *to++ = ' ';
     if (value.kind == Binding::Kind::Usize) {
       // Exactly the digits counted above.
-      to = std::to_chars(to, to + 20, value.number).ptr;
+      to = write_decimal(value.number, to);
       std::memcpy(to, "usize", 5);
       to += 5;
     } else {

@@ -109,8 +109,8 @@ struct Binding {
   TokenSlice tokens;
   TokenStream* movable = nullptr;
   Kind kind = Kind::Trees;
-  Str text;  // Text
-  uint64_t number = 0;    // Usize
+  Str text;             // Text
+  uint64_t number = 0;  // Usize
   Edge first = Edge::Word;
   Edge last = Edge::Word;
 };
@@ -256,10 +256,10 @@ Result<TokenStream> quote(Str tmpl,
                           std::initializer_list<Binding> bindings = {});
 
 // One token tree from a value.
-TokenStream usize_literal(uint64_t value);          // `5usize`
-TokenStream string_literal(Str text);  // escaped `"…"`
-TokenStream raw_string_literal(Str text);  // `r"…"` / `r#"…"#`
-TokenStream ident_tokens(Str name);    // `r#x` gives raw `x`
+TokenStream usize_literal(uint64_t value);  // `5usize`
+TokenStream string_literal(Str text);       // escaped `"…"`
+TokenStream raw_string_literal(Str text);   // `r"…"` / `r#"…"#`
+TokenStream ident_tokens(Str name);         // `r#x` gives raw `x`
 
 class TokenWriter {
  public:
@@ -284,10 +284,8 @@ class TokenWriter {
                      std::initializer_list<Binding> bindings = {});
   // Appends each stream, with `separator` (a punctuation text such as ","
   // or "|", or empty) between them.
-  TokenWriter& join(const Vec<TokenStream>& items,
-                    Str separator);
-  TokenWriter& join(Vec<TokenStream>&& items,
-                    Str separator);
+  TokenWriter& join(const Vec<TokenStream>& items, Str separator);
+  TokenWriter& join(Vec<TokenStream>&& items, Str separator);
 
   Result<TokenStream> take();
   bool empty() const { return tokens_.empty(); }

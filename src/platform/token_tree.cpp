@@ -74,11 +74,13 @@ void append(TokenStream& out, TokenStream&& more) {
 }
 
 char open_char(Delimiter delimiter) {
-  return delimiter == Delimiter::Brace ? '{' : delimiter == Delimiter::Bracket ? '[' : '(';
+  if (delimiter == Delimiter::Brace) return '{';
+  return delimiter == Delimiter::Bracket ? '[' : '(';
 }
 
 char close_char(Delimiter delimiter) {
-  return delimiter == Delimiter::Brace ? '}' : delimiter == Delimiter::Bracket ? ']' : ')';
+  if (delimiter == Delimiter::Brace) return '}';
+  return delimiter == Delimiter::Bracket ? ']' : ')';
 }
 
 bool has_text(TokenSlice stream) {
@@ -178,9 +180,9 @@ enum class OpClass : uint8_t {
 struct Unit {
   UnitKind kind = UnitKind::Word;
   const TokenTree* tree = nullptr;  // Word, Lifetime (the ident), Group
-  String op;                   // Op: the characters of the run
-  String first_piece;          // Op
-  String last_piece;           // Op
+  String op;                        // Op: the characters of the run
+  String first_piece;               // Op
+  String last_piece;                // Op
   OpClass first_class = OpClass::Tight;
   OpClass last_class = OpClass::Tight;
 };

@@ -1,5 +1,6 @@
-// A growable array and a view of consecutive elements: `std::vector`'s interface as the core uses it, in a
-// header that costs next to nothing to compile. `<vector>` brings the
+// A growable array and a view of consecutive elements: `std::vector`'s
+// and `std::span`'s interfaces as the core uses them, in a header that
+// costs next to nothing to compile. `<vector>` brings the
 // allocator machinery and half a dozen layers of helpers that every file
 // instantiates again for each element type; this is one class over one
 // buffer.

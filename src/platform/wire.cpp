@@ -527,7 +527,8 @@ void put_answer_stream(Bytes& out, const TokenStream& stream) {
     if (tree.is_group()) {
       // The header's child count is of trees; children here are records.
       const size_t count_at = out.size() - 4;
-      stack.push_back(OutFrame{.stream = &tree.stream, .index = 0, .count_at = count_at, .records = 0});
+      stack.push_back(
+          OutFrame{.stream = &tree.stream, .index = 0, .count_at = count_at, .records = 0});
     }
   }
 }

@@ -319,4 +319,14 @@ TEST(StrTest, FormatsNumbersInEveryBase) {
   EXPECT_EQ(platform::to_binary(max), String(128, '1'));
 }
 
+TEST(StrTest, WritesDecimalsIntoRoomSizedFirst) {
+  for (uint64_t value : {uint64_t{0}, uint64_t{9}, uint64_t{10}, uint64_t{4096}, UINT64_MAX}) {
+    const String expected = platform::to_decimal(value);
+    ASSERT_EQ(platform::decimal_digits(value), expected.size());
+    char room[21] = {};
+    char* end = platform::write_decimal(value, room);
+    EXPECT_EQ(String(room, static_cast<size_t>(end - room)), expected);
+  }
+}
+
 }  // namespace
